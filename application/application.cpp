@@ -1,11 +1,11 @@
 #include "application/application.h"
 
-#include "application/errors.h"
-#include "application/terminate_request.h"
-#include "html_view/html_engine.h"
+#include "errors/errors.h"
+#include "unix_signals/terminate_request.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 TApplication *Application = nullptr;
@@ -15,7 +15,9 @@ TApplication::TApplication(int &argc, char **argv)
     Q_ASSERT(!Application);
     // One design pixel is one screen pixel, whatever the screen's pixels per inch.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    prepareHtmlEngine();
+    // The HTML panes draw through OpenGL contexts that they share with the window; the engine
+    // needs this set before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     m_qtApp = std::make_unique<QApplication>(argc, argv);
     Application = this;
 }
@@ -47,7 +49,11 @@ int TApplication::Run()
 {
     if (!m_mainForm)
         return 0;
-    closeOnTerminateRequest(m_mainForm);
+    QPointer<QWidget> form(m_mainForm);
+    onTerminateRequest(m_mainForm, [form] {
+        if (form)
+            form->close();
+    });
     m_mainForm->show();
     return QApplication::exec();
 }

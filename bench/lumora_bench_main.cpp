@@ -26,7 +26,7 @@ public:
         return m_form->ui()->web1->findChild<QWebEngineView *>();
     }
     void showCategory(int n) override {
-        m_form->findChild<TsuiRadioButton *>(QStringLiteral("suiRadioButton%1").arg(n))->setChecked(true);
+        m_form->categorySelector(n)->setChecked(true);
     }
 
 private:

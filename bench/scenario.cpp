@@ -3,6 +3,7 @@
 #include "bench/bench_subject.h"
 #include "bench/first_frame.h"
 #include "bench/process_probe.h"
+#include "news_service/category_table.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -14,15 +15,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <unistd.h>
 
 namespace {
-// The sample site's headline pages, in the order of the reader's categories.
-constexpr const char *kHeadlinePages[] = {"news.htm",   "sports.htm", "yule.htm",   "games.htm",
-                                          "tech.htm",   "edu.htm",    "jingji.htm", "house.htm",
-                                          "travel.htm", "auto.htm",   "lady.htm"};
-constexpr int kCategories = int(std::size(kHeadlinePages));
+// The news categories: every selector but the last (About) has a headline page.
+constexpr int kCategories = int(CategoryTable.size()) - 1;
 constexpr int kLinksPerPage = 15;
 constexpr int kTimeoutMs = 20000;
 // A click the page dropped is repeated after this long without the article; they are counted.
@@ -56,7 +53,7 @@ Scenario::Options Scenario::parse(const QStringList &arguments) {
 }
 
 QString Scenario::headlinePage(int n) {
-    return QString::fromLatin1(kHeadlinePages[n - 1]);
+    return QString::fromLatin1(CategoryTable[n - 1].pageName);
 }
 
 Scenario::Scenario(BenchSubject &subject, Options options)

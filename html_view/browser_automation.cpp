@@ -1,6 +1,6 @@
 #include "html_view/browser_automation.h"
 
-#include "application/errors.h"
+#include "errors/errors.h"
 #include "html_view/web_browser.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "html_view/html_page.h"
 
+#include "html_view/page_scripts.h"
+
 #include <QRandomGenerator>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -14,36 +16,13 @@ const QString &reportToken()
                                      .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     return token;
 }
-
-QString frameReportSource()
-{
-    return QStringLiteral(R"JS(
-(function () {
-  var token = %1;
-  function report(event) {
-    console.log(token + JSON.stringify({event: event, top: window === window.top,
-                                        body: !!document.body, url: String(location.href)}));
-  }
-  // The old scroll="no" body attribute, which the engine ignores, hides the scroll bars.
-  var body = document.body;
-  if (body && String(body.getAttribute('scroll') || '').toLowerCase() === 'no') {
-    document.documentElement.style.setProperty('overflow', 'hidden', 'important');
-    body.style.setProperty('overflow', 'hidden', 'important');
-  }
-  report('ready');
-  if (document.readyState === 'complete') report('load');
-  else window.addEventListener('load', function () { report('load'); });
-})();
-)JS")
-        .arg(QStringLiteral("\"%1\"").arg(QString(reportToken()).replace(QLatin1Char('\x01'), QStringLiteral("\\u0001"))));
-}
 } // namespace
 
 HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
     QWebEngineScript script;
     script.setName(kScriptName);
-    script.setSourceCode(frameReportSource());
+    script.setSourceCode(PageScripts::frameReport(reportToken()));
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(true);

@@ -1,6 +1,6 @@
 #include "html_view/ole_variant.h"
 
-#include "application/errors.h"
+#include "errors/errors.h"
 
 bool OleVariant::isObject() const
 {

@@ -1,8 +1,7 @@
 #include "html_view/page_saver.h"
 
-#include "application/errors.h"
+#include "errors/errors.h"
 #include "code_page/code_page.h"
-#include "html_view/engine_profile.h"
 #include "html_view/save_page_dialog.h"
 #include "html_view/web_browser.h"
 
@@ -13,12 +12,16 @@
 #include <QTemporaryFile>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 
 namespace {
+QString cannotSaveText(const QString &path, const QString &reason)
+{
+    return QStringLiteral("无法保存网页 %1：%2").arg(QDir::toNativeSeparators(path), reason);
+}
+
 [[noreturn]] void cannotSave(const QString &path, const QString &reason)
 {
-    throw EOleError(QStringLiteral("无法保存网页 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    throw EOleError(cannotSaveText(path, reason));
 }
 
 // The engine writes the file itself; find out beforehand whether it can, so that a bad choice
@@ -48,7 +51,6 @@ PageSaver::PageSaver(TWebBrowser *browser) : QObject(browser), m_browser(browser
 void PageSaver::attach(QWebEnginePage *page)
 {
     m_page = page;
-    connect(engineProfile(), &QWebEngineProfile::downloadRequested, this, &PageSaver::onDownloadRequested);
 }
 
 QString PageSaver::suggestedFileName(const QString &title)
@@ -98,9 +100,9 @@ void PageSaver::save(const QString &path, Format format)
     m_page->save(path, engineFormat);
 }
 
-void PageSaver::onDownloadRequested(QWebEngineDownloadRequest *download)
+void PageSaver::takeSaveDownload(QWebEngineDownloadRequest *download)
 {
-    if (!download->isSavePageDownload() || download->page() != m_page || m_pendingPath.isEmpty())
+    if (m_pendingPath.isEmpty())
         return;
     const QString path = m_pendingPath;
     const bool complete = download->savePageFormat() == QWebEngineDownloadRequest::CompleteHtmlSaveFormat;
@@ -126,5 +128,5 @@ void PageSaver::onDownloadRequested(QWebEngineDownloadRequest *download)
 
 void PageSaver::fail(const QString &path, const QString &reason)
 {
-    emit saveFailed(QStringLiteral("无法保存网页 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    emit saveFailed(cannotSaveText(path, reason));
 }

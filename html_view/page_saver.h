@@ -24,12 +24,14 @@ public:
 
     static QString suggestedFileName(const QString &title);
 
+    // The engine's download for a save of the attached page that save() started.
+    void takeSaveDownload(QWebEngineDownloadRequest *download);
+
 signals:
     void saveFinished(const QString &path);
     void saveFailed(const QString &message);
 
 private:
-    void onDownloadRequested(QWebEngineDownloadRequest *download);
     void fail(const QString &path, const QString &reason);
 
     TWebBrowser *m_browser;

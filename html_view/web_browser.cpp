@@ -1,11 +1,12 @@
 #include "html_view/web_browser.h"
 
-#include "application/errors.h"
+#include "errors/errors.h"
 #include "html_view/browser_automation.h"
 #include "html_view/engine_profile.h"
 #include "html_view/error_page.h"
 #include "html_view/html_page.h"
 #include "html_view/page_saver.h"
+#include "html_view/page_scripts.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -241,9 +242,13 @@ void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request)
 
 void TWebBrowser::onDownloadRequested(QWebEngineDownloadRequest *download)
 {
-    // A document the pane cannot show (a PDF, an archive) is not downloaded behind the user's back.
-    if (download->isSavePageDownload() || download->page() != m_page)
+    if (download->page() != m_page)
         return;
+    if (download->isSavePageDownload()) {
+        m_saver->takeSaveDownload(download);
+        return;
+    }
+    // A document the pane cannot show (a PDF, an archive) is not downloaded behind the user's back.
     const QUrl url = download->url();
     download->cancel();
     showErrorPage(url, QStringLiteral("阅读器无法显示这种类型的文件。"));
@@ -265,9 +270,5 @@ void TWebBrowser::hideScrollBars()
 {
     if (!m_page)
         return;
-    m_page->runJavaScript(QStringLiteral(
-                              "(function(){var b=document.body;if(!b)return;b.setAttribute('scroll','no');"
-                              "document.documentElement.style.setProperty('overflow','hidden','important');"
-                              "b.style.setProperty('overflow','hidden','important');})()"),
-                          QWebEngineScript::ApplicationWorld);
+    m_page->runJavaScript(PageScripts::hideScrollBars(), QWebEngineScript::ApplicationWorld);
 }

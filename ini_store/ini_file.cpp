@@ -1,6 +1,6 @@
 #include "ini_store/ini_file.h"
 
-#include "application/errors.h"
+#include "errors/errors.h"
 #include "ini_store/profile_text.h"
 
 #include <QFile>

@@ -2,13 +2,13 @@
 #include "ui_Unit1.h"
 
 #include "application/application.h"
-#include "application/errors.h"
+#include "errors/errors.h"
 #include "code_page/code_page.h"
 #include "controls/design_font.h"
 #include "ini_store/ini_file.h"
-#include "main_window/category_table.h"
 #include "main_window/local_page.h"
 #include "main_window/run_state.h"
+#include "news_service/category_table.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -29,9 +29,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     m_ui->setupUi(this);
     move(property("left").toInt(), property("top").toInt());
     applyDesignFontHeights(this);
-    QFont titleFont = m_ui->suiForm1->titleFont();
-    applyFontHeight(titleFont, m_ui->suiForm1->property("titleFontHeight").toInt());
-    m_ui->suiForm1->setTitleFont(titleFont);
+    // From here the theme manager styles the controls of its list (the frame, both group boxes,
+    // the selectors) from the skin: the design's border widths, colours and title font of those
+    // controls are replaced by the style's. Their look is edited in resources/skins/DeepBlue.sui.
     m_ui->suim->setFileTheme(m_ui->suif);
     connectHandlers();
     guarded([this] { FormCreate(); });
@@ -63,10 +63,14 @@ void TForm1::connectHandlers()
         &TForm1::suiRadioButton10Click, &TForm1::suiRadioButton11Click, &TForm1::suiRadioButton12Click,
     };
     for (int n = 1; n <= int(CategoryTable.size()); ++n) {
-        auto *selector = findChild<TsuiRadioButton *>(QStringLiteral("suiRadioButton%1").arg(n));
         const Handler handler = selectorHandlers[n - 1];
-        connect(selector, &TsuiRadioButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(categorySelector(n), &TsuiRadioButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
     }
+}
+
+TsuiRadioButton *TForm1::categorySelector(int n) const
+{
+    return findChild<TsuiRadioButton *>(QStringLiteral("suiRadioButton%1").arg(n));
 }
 
 void TForm1::FormCreate()
@@ -152,7 +156,8 @@ void TForm1::web1DocumentComplete(const OleVariant &, const QString &)
         return;
     state.FailoverCount += 1;
     state.NewsBase = state.NewsBase == PrimaryNewsBase ? MirrorNewsBase : PrimaryNewsBase;
-    m_ui->web1->Navigate(widenFromCodePage(state.NewsBase + "news.htm"));
+    // The first category is the front page ("news.htm").
+    m_ui->web1->Navigate(widenFromCodePage(state.NewsBase + CategoryTable.front().pageName));
     m_ui->suiRadioButton1->setChecked(true);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class OleVariant;
+class TsuiRadioButton;
 namespace Ui {
 class TForm1;
 }
@@ -20,6 +21,8 @@ public:
 
     // The design's controls, by name.
     Ui::TForm1 *ui() const { return m_ui.get(); }
+    // Category selector n, 1 to 12, in the order of the category table.
+    TsuiRadioButton *categorySelector(int n) const;
 
     void FormCreate();
     void FormClose();

@@ -5,4 +5,3 @@ RunState &runState()
     static RunState state;
     return state;
 }
-const QByteArray SentinelTitle = QByteArrayLiteral("vorn");

@@ -1,5 +1,7 @@
 #pragma once
 // The values the window's handlers share for the whole run. Texts are in the system code page.
+#include "news_service/news_service.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -11,9 +13,3 @@ struct RunState {
 };
 
 RunState &runState();
-
-// The two built-in news servers; page names are appended to them directly.
-extern const QByteArray PrimaryNewsBase;
-extern const QByteArray MirrorNewsBase;
-// The title every news server page and every local page carries.
-extern const QByteArray SentinelTitle;

@@ -1,6 +1,6 @@
 // newsd: serves a folder over HTTP on one or more local ports and logs every request.
 #include "newsd/news_server.h"
-#include "newsd/quit_on_signal.h"
+#include "unix_signals/terminate_request.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -84,7 +84,7 @@ int main(int argc, char *argv[]) {
     for (quint16 port : server.ports())
         printLine(stderr, QStringLiteral("newsd: serving %1 at %2")
                               .arg(QFileInfo(root).absoluteFilePath(), server.baseUrl(port)));
-    if (!quitOnTerminationSignals())
+    if (!onTerminateRequest(&app, &QCoreApplication::quit))
         printLine(stderr, QStringLiteral("newsd: signals will end the process without cleanup"));
     return app.exec();
 }

@@ -1,6 +1,6 @@
 #include "runtime_io/text_file.h"
 
-#include "application/errors.h"
+#include "errors/errors.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,122 +1,11 @@
 #include "skin/skin_file.h"
 
+#include "skin/skin_keys.h"
+
 #include <QFile>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QStringDecoder>
 
 namespace {
-constexpr int kMaxNameLength = 64;
-
-bool setColor(QColor &target, QStringView value) {
-    const std::optional<QColor> color = parseSkinColor(value);
-    if (!color)
-        return false;
-    target = *color;
-    return true;
-}
-
-bool setNumber(int &target, QStringView value, int lowest, int highest) {
-    bool ok = false;
-    const int number = value.toInt(&ok, 10);
-    if (!ok || number < lowest || number > highest)
-        return false;
-    target = number;
-    return true;
-}
-
-bool fontInstalled(const QString &family) {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return false;
-    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
-}
-
-bool setFontName(QString &target, QStringView value) {
-    const QString family = value.toString();
-    if (family.isEmpty() || family.size() > kMaxNameLength || !fontInstalled(family))
-        return false;
-    target = family;
-    return true;
-}
-
-bool setName(QString &target, QStringView value) {
-    if (value.isEmpty() || value.size() > kMaxNameLength)
-        return false;
-    for (QChar c : value)
-        if (!c.isPrint())
-            return false;
-    target = value.toString();
-    return true;
-}
-
-using Setter = bool (*)(SkinStyle &, QStringView);
-struct Key {
-    QLatin1StringView section;
-    QLatin1StringView key;
-    Setter set;
-};
-
-using L = QLatin1StringView;
-const Key kKeys[] = {
-    {L("Skin"), L("Name"), [](SkinStyle &s, QStringView v) { return setName(s.name, v); }},
-
-    {L("Frame"), L("Color"), [](SkinStyle &s, QStringView v) { return setColor(s.frame.color, v); }},
-    {L("Frame"), L("BorderWidth"),
-     [](SkinStyle &s, QStringView v) {
-         return setNumber(s.frame.borderWidth, v, 0, SkinStyle::kMaxBorderWidth);
-     }},
-    {L("Frame"), L("BorderColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.frame.borderColor, v); }},
-
-    {L("TitleBar"), L("Height"),
-     [](SkinStyle &s, QStringView v) {
-         return setNumber(s.titleBar.height, v, SkinStyle::kMinTitleBarHeight, SkinStyle::kMaxTitleBarHeight);
-     }},
-    {L("TitleBar"), L("GradientStart"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.titleBar.gradientStart, v); }},
-    {L("TitleBar"), L("GradientEnd"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.titleBar.gradientEnd, v); }},
-    {L("TitleBar"), L("FontName"),
-     [](SkinStyle &s, QStringView v) { return setFontName(s.titleBar.fontName, v); }},
-    {L("TitleBar"), L("FontSize"),
-     [](SkinStyle &s, QStringView v) {
-         return setNumber(s.titleBar.fontSize, v, SkinStyle::kMinFontSize, SkinStyle::kMaxFontSize);
-     }},
-    {L("TitleBar"), L("FontColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.titleBar.fontColor, v); }},
-    {L("TitleBar"), L("ButtonColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.titleBar.buttonColor, v); }},
-    {L("TitleBar"), L("ButtonHoverColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.titleBar.buttonHoverColor, v); }},
-    {L("TitleBar"), L("ButtonGlyphColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.titleBar.buttonGlyphColor, v); }},
-
-    {L("GroupBox"), L("BorderColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.groupBox.borderColor, v); }},
-    {L("GroupBox"), L("FontColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.groupBox.fontColor, v); }},
-    {L("GroupBox"), L("CaptionColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.groupBox.fontColor, v); }},
-
-    {L("RadioButton"), L("FontColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.radioButton.fontColor, v); }},
-    {L("RadioButton"), L("CircleColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.radioButton.circleColor, v); }},
-    {L("RadioButton"), L("CircleFillColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.radioButton.circleFillColor, v); }},
-    {L("RadioButton"), L("CheckColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.radioButton.checkColor, v); }},
-    {L("RadioButton"), L("FocusColor"),
-     [](SkinStyle &s, QStringView v) { return setColor(s.radioButton.focusColor, v); }},
-};
-
-bool knownSection(QStringView section) {
-    for (const Key &key : kKeys)
-        if (section.compare(key.section, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 // Skins are UTF-8; a file saved by a Chinese Windows editor in the local code page is read as GB18030.
 QString decode(QByteArrayView bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -173,7 +62,7 @@ SkinReadResult parseSkin(QByteArrayView bytes, const SkinStyle &base) {
                 continue;
             }
             section = line.sliced(1, line.size() - 2).trimmed().toString();
-            if (knownSection(section))
+            if (isSkinSection(section))
                 result.isSkin = true;
             continue;
         }
@@ -182,13 +71,8 @@ SkinReadResult parseSkin(QByteArrayView bytes, const SkinStyle &base) {
             continue;
         const QStringView name = line.first(equals).trimmed();
         const QStringView value = line.sliced(equals + 1).trimmed();
-        for (const Key &key : kKeys) {
-            if (section.compare(key.section, Qt::CaseInsensitive) == 0 &&
-                name.compare(key.key, Qt::CaseInsensitive) == 0) {
-                key.set(result.style, value);
-                break;
-            }
-        }
+        if (const SkinKey *key = findSkinKey(section, name))
+            key->set(result.style, value);
     }
     return result;
 }

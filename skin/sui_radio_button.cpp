@@ -31,12 +31,7 @@ void TsuiRadioButton::setChecked(bool checked) {
     update();
     if (!checked)
         return;
-    for (TsuiRadioButton *mate : groupMates()) {
-        if (mate->m_checked) {
-            mate->m_checked = false;
-            mate->update();
-        }
-    }
+    uncheckGroupMates();
     emit clicked();
 }
 
@@ -45,12 +40,7 @@ void TsuiRadioButton::setGroupIndex(int index) {
     if (!m_checked)
         return;
     // Joining a group that already has a selection: this one stays selected, quietly.
-    for (TsuiRadioButton *mate : groupMates()) {
-        if (mate->m_checked) {
-            mate->m_checked = false;
-            mate->update();
-        }
-    }
+    uncheckGroupMates();
 }
 
 void TsuiRadioButton::setTransparent(bool transparent) {
@@ -76,6 +66,15 @@ QList<TsuiRadioButton *> TsuiRadioButton::groupMates() const {
         if (other != this && other->m_groupIndex == m_groupIndex)
             mates.append(other);
     return mates;
+}
+
+void TsuiRadioButton::uncheckGroupMates() {
+    for (TsuiRadioButton *mate : groupMates()) {
+        if (mate->m_checked) {
+            mate->m_checked = false;
+            mate->update();
+        }
+    }
 }
 
 QRect TsuiRadioButton::circleRect() const {

@@ -61,6 +61,7 @@ protected:
 
 private:
     QList<TsuiRadioButton *> groupMates() const;
+    void uncheckGroupMates();
     QRect captionRect() const;
 
     QString m_caption;

@@ -2,7 +2,7 @@
 #include "error_box_catcher.h"
 #include "test_main.h"
 
-#include "application/errors.h"
+#include "errors/errors.h"
 
 #include <QTest>
 

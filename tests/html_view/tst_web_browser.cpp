@@ -1,7 +1,7 @@
 // The HTML view adapter on its own: late-bound calls, event order, the error page.
 #include "test_main.h"
 
-#include "application/errors.h"
+#include "errors/errors.h"
 #include "html_view/web_browser.h"
 #include "newsd/news_server.h"
 

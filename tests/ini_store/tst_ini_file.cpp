@@ -1,4 +1,4 @@
-#include "application/errors.h"
+#include "errors/errors.h"
 #include "ini_store/ini_file.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "test_main.h"
 
 #include "html_view/web_browser.h"
-#include "main_window/category_table.h"
+#include "news_service/category_table.h"
 #include "main_window/run_state.h"
 #include "ui_Unit1.h"
 

@@ -5,7 +5,7 @@
 #include "test_main.h"
 
 #include "html_view/web_browser.h"
-#include "main_window/category_table.h"
+#include "news_service/category_table.h"
 #include "main_window/local_page.h"
 #include "main_window/run_state.h"
 #include "ui_Unit1.h"
@@ -65,7 +65,6 @@ void CategoriesTest::eachCategoryRequestsItsPage_data()
 void CategoriesTest::eachCategoryRequestsItsPage()
 {
     QFETCH(int, n);
-    TForm1 *form = m_reader->form();
     const QByteArray page = QByteArray("/") + CategoryTable[n - 1].pageName;
     const qsizetype web2Before = m_reader->web2Completions().size();
     QTest::mouseClick(m_reader->selector(n), Qt::LeftButton);
@@ -79,7 +78,6 @@ void CategoriesTest::eachCategoryRequestsItsPage()
 
 void CategoriesTest::reselectingDoesNotReload()
 {
-    TForm1 *form = m_reader->form();
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QVERIFY(m_site->waitForRequest(m_site->primary, "/sports.htm"));
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
@@ -90,7 +88,6 @@ void CategoriesTest::reselectingDoesNotReload()
 
 void CategoriesTest::selectingByProgramRunsTheHandlerOnce()
 {
-    TForm1 *form = m_reader->form();
     m_reader->selector(3)->setChecked(true);
     for (int n = 1; n <= 12; ++n)
         QCOMPARE(m_reader->selector(n)->isChecked(), n == 3);
@@ -110,10 +107,9 @@ void CategoriesTest::keyboardDoesNotSelect_data()
 void CategoriesTest::keyboardDoesNotSelect()
 {
     QFETCH(int, key);
-    TForm1 *form = m_reader->form();
     TsuiRadioButton *target = m_reader->selector(9);
     QVERIFY(!target->isChecked());
-    form->activateWindow();
+    m_reader->form()->activateWindow();
     target->setFocus(Qt::TabFocusReason);
     QTest::keyClick(target, Qt::Key(key));
     QTest::qWait(500);
@@ -123,7 +119,6 @@ void CategoriesTest::keyboardDoesNotSelect()
 
 void CategoriesTest::aboutIsWrittenAndShownLocally()
 {
-    TForm1 *form = m_reader->form();
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
     const qsizetype web2Before = m_reader->web2Completions().size();
     QTest::mouseClick(m_reader->selector(12), Qt::LeftButton);
@@ -159,7 +154,6 @@ void CategoriesTest::aboutIsWrittenAndShownLocally()
 
 void CategoriesTest::unwritableAboutPageIsReported()
 {
-    TForm1 *form = m_reader->form();
     m_reader->selector(1)->setChecked(true);
     QVERIFY(m_reader->waitForHeadline("/news.htm"));
     QVERIFY(QFile::remove(m_reader->path("temp.htm")));
@@ -190,7 +184,7 @@ void CategoriesTest::storedBaseIsUsedAsItIs()
     QFETCH(QByteArray, target);
     ReaderFixture reader;
     reader.writeFile("config.ini", "[option]\r\nnewsurl=" + newsurl + "\r\n");
-    TForm1 *form = reader.start();
+    reader.start();
     QVERIFY(reader.waitForBothPanes());
     QCOMPARE(runState().NewsBase, newsurl);
     QTest::mouseClick(reader.selector(2), Qt::LeftButton);

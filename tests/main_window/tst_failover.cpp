@@ -92,7 +92,6 @@ void FailoverTest::primaryDownSwitchesToMirror()
     QFETCH(int, mirrorNavigations);
     m_site->primary.close();
     startReader();
-    TForm1 *form = m_reader->form();
     QSignalSpy navigations(m_reader->web1(), &TWebBrowser::navigationRequested);
     QSignalSpy selected(m_reader->selector(1), &TsuiRadioButton::clicked);
 
@@ -118,7 +117,6 @@ void FailoverTest::bothDownSwitchesOnlyOnce()
     m_site->primary.close();
     m_site->mirror.close();
     startReader();
-    TForm1 *form = m_reader->form();
     QSignalSpy navigations(m_reader->web1(), &TWebBrowser::navigationRequested);
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(runState().FailoverCount, 1, 20000);

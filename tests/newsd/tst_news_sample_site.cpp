@@ -1,6 +1,6 @@
 // The sample news site: each category page the reader asks for is there, carries the agreed title,
 // declares UTF-8, and links only to files that exist.
-#include "main_window/category_table.h"
+#include "news_service/category_table.h"
 #include "newsd/news_server.h"
 
 #include <QDir>

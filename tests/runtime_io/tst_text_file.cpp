@@ -1,4 +1,4 @@
-#include "application/errors.h"
+#include "errors/errors.h"
 #include "runtime_io/text_file.h"
 
 #include <QDir>

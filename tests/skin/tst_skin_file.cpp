@@ -1,6 +1,7 @@
 // Our skin file format: colours, the text rules, the shipped skins and the values a skin
 // cannot set.
 #include "skin/skin_file.h"
+#include "skin/skin_keys.h"
 #include "skin/sui_file_theme.h"
 #include "skin_test_support.h"
 
@@ -11,27 +12,10 @@
 namespace {
 // One value of a style by its place in the file, "Section/Key".
 QVariant styleValue(const SkinStyle &style, const QString &key) {
-    if (key == "Skin/Name")
-        return style.name;
-    if (key == "Frame/Color")
-        return style.frame.color;
-    if (key == "Frame/BorderWidth")
-        return style.frame.borderWidth;
-    if (key == "Frame/BorderColor")
-        return style.frame.borderColor;
-    if (key == "TitleBar/Height")
-        return style.titleBar.height;
-    if (key == "TitleBar/GradientStart")
-        return style.titleBar.gradientStart;
-    if (key == "TitleBar/FontName")
-        return style.titleBar.fontName;
-    if (key == "TitleBar/FontSize")
-        return style.titleBar.fontSize;
-    if (key == "GroupBox/FontColor")
-        return style.groupBox.fontColor;
-    if (key == "RadioButton/FontColor")
-        return style.radioButton.fontColor;
-    qFatal("no such style value %s", qPrintable(key));
+    const SkinKey *row = findSkinKey(key);
+    if (!row)
+        qFatal("no such skin key %s", qPrintable(key));
+    return row->get(style);
 }
 
 QString installedFamily() {

@@ -1,6 +1,6 @@
 #include "news_site_fixture.h"
 
-#include "main_window/category_table.h"
+#include "news_service/category_table.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -80,7 +80,7 @@ TWebBrowser *ReaderFixture::web2() const
 
 TsuiRadioButton *ReaderFixture::selector(int n) const
 {
-    return m_form->findChild<TsuiRadioButton *>(QStringLiteral("suiRadioButton%1").arg(n));
+    return m_form->categorySelector(n);
 }
 
 QColor centrePixel(QWidget *widget)

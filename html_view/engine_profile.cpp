@@ -1,4 +1,3 @@
-#include "html_view/html_engine.h"
 #include "html_view/engine_profile.h"
 
 #include "code_page/code_page.h"
@@ -6,11 +5,6 @@
 #include <QCoreApplication>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-
-void prepareHtmlEngine()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 QWebEngineProfile *engineProfile()
 {

@@ -1,5 +1,0 @@
-#pragma once
-// Process-wide set-up of the HTML engine.
-
-// Must run before the Qt application object exists.
-void prepareHtmlEngine();
