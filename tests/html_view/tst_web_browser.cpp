@@ -31,7 +31,7 @@ void WebBrowserTest::lateBoundCallsNeedADocument()
 void WebBrowserTest::titleComesBeforeCompletion()
 {
     NewsServer server;
-    server.setRoute("/page.htm", NewsServer::Route::fixed(200, "text/html", "<title>vorn</title><body>x</body>"));
+    server.setRoute("/page.htm", NewsServer::Route::fixed(200, "text/html", "<title>headlines</title><body>x</body>"));
     const quint16 port = server.listenAny();
     QVERIFY(port);
 
@@ -49,7 +49,7 @@ void WebBrowserTest::titleComesBeforeCompletion()
     QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().startsWith("complete"), 15000);
     const qsizetype complete = events.indexOf("complete " + server.baseUrl() + "page.htm");
     QVERIFY(complete > 0);
-    QCOMPARE(events.at(complete - 1), QString("title vorn"));
+    QCOMPARE(events.at(complete - 1), QString("title headlines"));
 }
 
 void WebBrowserTest::unreachableServerShowsOurErrorPage()

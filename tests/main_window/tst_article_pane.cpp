@@ -1,5 +1,6 @@
 // Articles: every new window of the headline pane opens in the article pane; the save icon saves it.
 #include "error_box_catcher.h"
+#include "quiet_period.h"
 #include "news_site_fixture.h"
 #include "reader_fixture.h"
 #include "test_main.h"
@@ -35,7 +36,7 @@ QByteArray article(const QByteArray &name)
 // A link or button over the whole pane, so that a click anywhere opens it.
 QByteArray wholePane(const QByteArray &element)
 {
-    return "<title>vorn</title><body style='margin:0'>" + element + "</body>";
+    return "<title>" + SentinelTitle + "</title><body style='margin:0'>" + element + "</body>";
 }
 
 // Answers the save dialog: picks the file type and name, or cancels.
@@ -147,10 +148,8 @@ QString ArticlePaneTest::web2Shows() const
 
 bool ArticlePaneTest::waitForArticle(const QString &name, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!web2Shows().endsWith(QLatin1Char('/') + name + QStringLiteral(".htm")) && !deadline.hasExpired())
-        QTest::qWait(20);
-    return web2Shows().endsWith(QLatin1Char('/') + name + QStringLiteral(".htm"));
+    const QString end = QLatin1Char('/') + name + QStringLiteral(".htm");
+    return QTest::qWaitFor([&] { return web2Shows().endsWith(end); }, timeoutMs);
 }
 
 // Shows a headline page in the headline pane through a category of its own.
@@ -164,7 +163,7 @@ void ArticlePaneTest::showHeadlines(const QByteArray &page)
     QTRY_VERIFY_WITH_TIMEOUT(!completions.isEmpty() &&
                                  completions.last().at(1).toString().endsWith(QLatin1String(name)),
                              15000);
-    QTest::qWait(200);
+    QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
 }
 
 void ArticlePaneTest::newWindowsOpenInTheArticlePane_data()
@@ -211,7 +210,7 @@ void ArticlePaneTest::popupStormEndsWithTheLast()
     const int windowsBefore = QApplication::topLevelWidgets().size();
     showHeadlines(wholePane("<script>for (var i = 0; i < 100; ++i) window.open('p' + i + '.htm');</script>storm"));
     QVERIFY(waitForArticle("p99", 30000));
-    QTest::qWait(1000);
+    QuietPeriod::watch(QuietPeriod::kLatePopups);
     QVERIFY(web2Shows().endsWith(QLatin1String("/p99.htm")));
     QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
     // Still responsive: a category click is carried out at once.
@@ -229,14 +228,14 @@ void ArticlePaneTest::localAddressesAreNotOpened_data()
 void ArticlePaneTest::localAddressesAreNotOpened()
 {
     QFETCH(QByteArray, address);
+    QSignalSpy placeholder(m_reader->web2(), &TWebBrowser::OnDocumentComplete);
     m_reader->web2()->Navigate(m_reader->path("temp.htm"));
-    QTRY_VERIFY(web2Shows().endsWith(QLatin1String("temp.htm")));
-    QTest::qWait(300);
+    QVERIFY(placeholder.wait(15000));
     QSignalSpy completions(m_reader->web2(), &TWebBrowser::OnDocumentComplete);
     QSignalSpy titles(m_reader->web2(), &TWebBrowser::OnTitleChange);
     showHeadlines(wholePane("<a href=\"" + address + "\" target='_blank' style='display:block;height:145px'>x</a>"));
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 60));
-    QTest::qWait(1500);
+    QuietPeriod::watch(QuietPeriod::kNoWindowFromClick);
     // Nothing local or scripted reaches the article pane (the engine may show a blocked blank page).
     for (const QList<QVariant> &completion : completions) {
         const QString url = completion.at(1).toString();
@@ -254,11 +253,11 @@ void ArticlePaneTest::articlePaneNewWindowGoesToTheDesktop()
                                           "style='display:block;height:270px'>out</a>"));
     showHeadlines(wholePane("<script>window.open('a1.htm')</script>"));
     QVERIFY(waitForArticle("a1"));
-    QTest::qWait(300);
+    QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
     const qsizetype articles = m_reader->web2Completions().size();
     QTest::mouseClick(mouseTarget(m_reader->web2()), Qt::LeftButton, {}, QPoint(100, 60));
     QTRY_COMPARE_WITH_TIMEOUT(m_external, QList<QUrl>{QUrl("http://127.0.0.1:9/elsewhere.htm")}, 10000);
-    QTest::qWait(500);
+    QuietPeriod::watch(QuietPeriod::kNoWindowFromClick);
     QCOMPARE(m_reader->web2Completions().size(), articles);
     m_site->writePage("a1.htm", article("a1"));
 }
@@ -274,7 +273,7 @@ void ArticlePaneTest::saveBeforeAnyArticle()
     QTest::mouseClick(reader.form()->ui()->Image1, Qt::LeftButton);
     QVERIFY(driver.answered);
     QCOMPARE(driver.title, QString("保存网页"));
-    QCOMPARE(driver.suggestedName, QString("vorn.htm"));
+    QCOMPARE(driver.suggestedName, QString::fromLatin1(SentinelTitle + ".htm"));
     QCOMPARE(driver.filters, (QStringList{"网页，全部 (*.htm;*.html)", "Web 档案，单一文件 (*.mht)",
                                           "网页，仅 HTML (*.htm;*.html)", "文本文件 (*.txt)"}));
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
@@ -330,7 +329,7 @@ void ArticlePaneTest::cancelledSaveIsNoError()
     ErrorBoxCatcher boxes;
     QTest::mouseClick(m_reader->form()->ui()->Image1, Qt::LeftButton);
     QVERIFY(driver.answered);
-    QTest::qWait(300);
+    // A cancelled dialog starts no save: nothing can fail later.
     QVERIFY(boxes.texts().isEmpty());
 }
 

@@ -1,5 +1,6 @@
 // Choosing a category: what the headline pane requests, and the About page.
 #include "error_box_catcher.h"
+#include "quiet_period.h"
 #include "news_site_fixture.h"
 #include "reader_fixture.h"
 #include "test_main.h"
@@ -70,7 +71,7 @@ void CategoriesTest::eachCategoryRequestsItsPage()
     QTest::mouseClick(m_reader->selector(n), Qt::LeftButton);
     QVERIFY(m_reader->selector(n)->isChecked());
     QVERIFY(m_reader->waitForHeadline(QString::fromLatin1(page)));
-    QCOMPARE(runState().LastTitle, QByteArray("vorn"));
+    QCOMPARE(runState().LastTitle, SentinelTitle);
     QCOMPARE(m_site->targets(m_site->primary), QList<QByteArray>{page});
     QVERIFY(m_site->targets(m_site->mirror).isEmpty());
     QCOMPARE(m_reader->web2Completions().size(), web2Before); // the article pane is untouched
@@ -80,19 +81,23 @@ void CategoriesTest::reselectingDoesNotReload()
 {
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QVERIFY(m_site->waitForRequest(m_site->primary, "/sports.htm"));
+    QSignalSpy navigations(m_reader->web1(), &TWebBrowser::navigationRequested);
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     m_reader->selector(2)->setChecked(true);
-    QTest::qWait(800);
+    QCOMPARE(navigations.size(), 0);
+    QuietPeriod::watch(QuietPeriod::kNoRequest);
     QCOMPARE(m_site->targets(m_site->primary), QList<QByteArray>{"/sports.htm"});
 }
 
 void CategoriesTest::selectingByProgramRunsTheHandlerOnce()
 {
+    QSignalSpy navigations(m_reader->web1(), &TWebBrowser::navigationRequested);
     m_reader->selector(3)->setChecked(true);
+    QCOMPARE(navigations.size(), 1);
     for (int n = 1; n <= 12; ++n)
         QCOMPARE(m_reader->selector(n)->isChecked(), n == 3);
     QVERIFY(m_site->waitForRequest(m_site->primary, "/yule.htm"));
-    QTest::qWait(500);
+    QuietPeriod::watch(QuietPeriod::kNoRequest);
     QCOMPARE(m_site->targets(m_site->primary), QList<QByteArray>{"/yule.htm"});
 }
 
@@ -111,9 +116,11 @@ void CategoriesTest::keyboardDoesNotSelect()
     QVERIFY(!target->isChecked());
     m_reader->form()->activateWindow();
     target->setFocus(Qt::TabFocusReason);
+    QSignalSpy navigations(m_reader->web1(), &TWebBrowser::navigationRequested);
     QTest::keyClick(target, Qt::Key(key));
-    QTest::qWait(500);
     QVERIFY(!target->isChecked());
+    QCOMPARE(navigations.size(), 0);
+    QuietPeriod::watch(QuietPeriod::kNoRequest);
     QVERIFY(m_site->targets(m_site->primary).isEmpty());
 }
 
@@ -125,12 +132,12 @@ void CategoriesTest::aboutIsWrittenAndShownLocally()
     QCOMPARE(m_reader->readFile("temp.htm"), AboutPage());
     QTRY_VERIFY_WITH_TIMEOUT(!completions.isEmpty(), 15000);
     QCOMPARE(completions.last().at(1).toString(), QUrl::fromLocalFile(m_reader->path("temp.htm")).toString());
-    QCOMPARE(runState().LastTitle, QByteArray("vorn"));
+    QCOMPARE(runState().LastTitle, SentinelTitle);
     QVERIFY(m_site->targets(m_site->primary).isEmpty());
     QCOMPARE(m_reader->web2Completions().size(), web2Before);
 
     const QByteArray about = AboutPage();
-    QVERIFY(about.startsWith("<title>vorn</title><body bgcolor=\"#1453BA\" text=yellow>软件名称:Lumora V1.21<br>软件作者:"));
+    QVERIFY(about.startsWith("<title>" + SentinelTitle + "</title><body bgcolor=\"#1453BA\" text=yellow>软件名称:Lumora V1.21<br>软件作者:"));
     QVERIFY(about.contains("<br><br>"));
     QVERIFY(about.contains("<br>E-mail:"));
     QVERIFY(about.endsWith("@example.org"));
@@ -159,10 +166,11 @@ void CategoriesTest::unwritableAboutPageIsReported()
     QVERIFY(QFile::remove(m_reader->path("temp.htm")));
     QVERIFY(QDir().mkdir(m_reader->path("temp.htm")));
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
+    QSignalSpy navigations(m_reader->web1(), &TWebBrowser::navigationRequested);
     ErrorBoxCatcher boxes;
     QTest::mouseClick(m_reader->selector(12), Qt::LeftButton);
     QTRY_COMPARE(boxes.texts(), QStringList{"File access denied."});
-    QTest::qWait(800);
+    QCOMPARE(navigations.size(), 0);
     QVERIFY(completions.isEmpty());
     QVERIFY(QDir().rmdir(m_reader->path("temp.htm")));
 }

@@ -66,15 +66,12 @@ void FailoverTest::startReader(const QByteArray &config)
         m_reader->writeFile("config.ini", config);
     m_reader->start();
     QVERIFY(m_reader->waitForBothPanes());
-    QCOMPARE(runState().LastTitle, QByteArray("vorn"));
+    QCOMPARE(runState().LastTitle, SentinelTitle);
 }
 
 bool FailoverTest::waitForTitle(const QByteArray &title, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (runState().LastTitle != title && !deadline.hasExpired())
-        QTest::qWait(20);
-    return runState().LastTitle == title;
+    return QTest::qWaitFor([&] { return runState().LastTitle == title; }, timeoutMs);
 }
 
 void FailoverTest::primaryDownSwitchesToMirror_data()
@@ -97,7 +94,7 @@ void FailoverTest::primaryDownSwitchesToMirror()
 
     QTest::mouseClick(m_reader->selector(chosen), Qt::LeftButton);
     QVERIFY(m_site->waitForRequest(m_site->mirror, "/news.htm"));
-    QVERIFY(waitForTitle("vorn"));
+    QVERIFY(waitForTitle(SentinelTitle));
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
     QCOMPARE(runState().FailoverCount, 1);
     QVERIFY(m_reader->selector(1)->isChecked());
@@ -120,15 +117,15 @@ void FailoverTest::bothDownSwitchesOnlyOnce()
     QSignalSpy navigations(m_reader->web1(), &TWebBrowser::navigationRequested);
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(runState().FailoverCount, 1, 20000);
-    // The mirror's error page completes too, and stays.
-    QTRY_VERIFY_WITH_TIMEOUT(navigations.size() >= 3, 20000);
-    QTest::qWait(2500);
+    // The mirror's error page completes too, and stays: its completion switches no more.
+    QVERIFY(m_reader->waitForHeadline(mirrorPage("news.htm").toString(), 20000));
+    QCOMPARE(navigations.size(), 3);
     QCOMPARE(runState().LastTitle, kErrorTitle);
     QCOMPARE(runState().FailoverCount, 1);
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
     const qsizetype asked = navigations.size();
     QTest::mouseClick(m_reader->selector(5), Qt::LeftButton);
-    QTest::qWait(2500);
+    QVERIFY(m_reader->waitForHeadline(mirrorPage("tech.htm").toString(), 20000));
     QCOMPARE(navigations.size(), asked + 1);
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
     QCOMPARE(runState().LastTitle, kErrorTitle);
@@ -139,11 +136,11 @@ void FailoverTest::wrongTitleCountsAsFailure_data()
     QTest::addColumn<QByteArray>("page");
     QTest::newRow("title differs in case") << QByteArray("<title>Vorn</title><body>x</body>");
     QTest::newRow("page reached from the headlines")
-        << QByteArray("<title>vorn</title><body><script>setTimeout(function(){location.href='other.htm'},200)"
+        << QByteArray("<title>" + SentinelTitle + "</title><body><script>setTimeout(function(){location.href='other.htm'},200)"
                       "</script></body>");
     // The page takes the agreed title only after its frame has loaded: the frame's completion counts.
     QTest::newRow("frame completes first")
-        << QByteArray("<body><iframe src='frame.htm' onload=\"document.title='vorn'\"></iframe></body>");
+        << QByteArray("<body><iframe src='frame.htm' onload=\"document.title='" + SentinelTitle + "'\"></iframe></body>");
 }
 
 void FailoverTest::wrongTitleCountsAsFailure()
@@ -164,8 +161,8 @@ void FailoverTest::localPagesNeverSwitch()
     startReader();
     QTest::mouseClick(m_reader->selector(12), Qt::LeftButton);
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
+    // The completion is judged as it is reported: by now a switch would have been made.
     QTRY_VERIFY_WITH_TIMEOUT(!completions.isEmpty(), 15000);
-    QTest::qWait(500);
     QCOMPARE(runState().FailoverCount, 0);
     QCOMPARE(runState().NewsBase, PrimaryNewsBase);
     QVERIFY(m_site->targets(m_site->primary).isEmpty() && m_site->targets(m_site->mirror).isEmpty());
@@ -202,7 +199,6 @@ void FailoverTest::documentWithoutBodyIsNotJudged()
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!completions.isEmpty(), 15000);
     QVERIFY(waitForTitle("picture"));
-    QTest::qWait(800);
     QCOMPARE(runState().FailoverCount, 0);
     QVERIFY(m_site->targets(m_site->mirror).isEmpty());
     QVERIFY(boxes.texts().isEmpty());
@@ -210,7 +206,7 @@ void FailoverTest::documentWithoutBodyIsNotJudged()
 
 void FailoverTest::tallPageShowsNoScrollBars()
 {
-    m_site->writePage("sports.htm", "<title>vorn</title><body style='margin:0;background:#00ff00'>"
+    m_site->writePage("sports.htm", "<title>" + SentinelTitle + "</title><body style='margin:0;background:#00ff00'>"
                                     "<div style='width:3000px;height:5000px'></div></body>");
     startReader();
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
@@ -260,10 +256,11 @@ void FailoverTest::badAnswersEndInACompletion()
     QTRY_VERIFY_WITH_TIMEOUT(!completions.isEmpty(), 20000);
     if (!title.isEmpty())
         QCOMPARE(runState().LastTitle, title);
-    QVERIFY(runState().LastTitle != "vorn");
-    // Judged as failed: one switch to the (unreachable) mirror, and no more.
+    QVERIFY(runState().LastTitle != SentinelTitle);
+    // Judged as failed: one switch to the (unreachable) mirror, whose error page switches no more.
     QTRY_COMPARE_WITH_TIMEOUT(runState().FailoverCount, 1, 20000);
-    QTest::qWait(4000);
+    QVERIFY(m_reader->waitForHeadline(mirrorPage("news.htm").toString(), 20000));
+    QCOMPARE(runState().LastTitle, kErrorTitle);
     QCOMPARE(runState().FailoverCount, 1);
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
 }

@@ -1,5 +1,7 @@
 // Start-up and close through the real window, in a program folder of the test's own.
 #include "error_box_catcher.h"
+#include "process_watch.h"
+#include "quiet_period.h"
 #include "reader_fixture.h"
 #include "test_main.h"
 
@@ -124,7 +126,7 @@ void StartupTest::bothPanesShowThePlaceholderWithoutNetwork()
     QTRY_COMPARE_WITH_TIMEOUT(centrePixel(reader.web1()), blue, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(centrePixel(reader.web2()), blue, 10000);
     QCOMPARE(reader.web1Completions().first().at(1).toString(), QUrl::fromLocalFile(reader.path("temp.htm")).toString());
-    QTest::qWait(300);
+    QuietPeriod::watch(QuietPeriod::kNoRequest);
     QVERIFY(primary.requests().isEmpty());
     QVERIFY(mirror.requests().isEmpty());
 }
@@ -143,7 +145,7 @@ void StartupTest::unwritablePlaceholderEndsStartup()
     QCOMPARE(form->size(), QSize(779, 535)); // the settings were not read
     QCOMPARE(form->pos(), QPoint(192, 104));
     QVERIFY(runState().NewsBase.isEmpty());
-    QTest::qWait(1500);
+    QuietPeriod::watch(QuietPeriod::kNoPaneLoad);
     QVERIFY(reader.web1Completions().isEmpty());
     QVERIFY(reader.web2Completions().isEmpty());
 }
@@ -170,7 +172,8 @@ void StartupTest::copiedProgramKeepsItsFilesBesideItself()
     process.start(program, {});
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath("temp.htm")), 15000);
-    QTest::qWait(1500);
+    // The engine's processes start once the window is up, when a request to end is taken.
+    QTRY_VERIFY_WITH_TIMEOUT(hasChildProcess(process.processId()), 15000);
     process.terminate(); // a polite request to end closes the window the ordinary way
     QVERIFY(process.waitForFinished(15000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);

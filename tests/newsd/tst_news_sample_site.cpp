@@ -1,6 +1,7 @@
 // The sample news site: each category page the reader asks for is there, carries the agreed title,
 // declares UTF-8, and links only to files that exist.
 #include "news_service/category_table.h"
+#include "news_service/news_service.h"
 #include "newsd/news_server.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ void TestNewsSampleSite::categoryPage() {
     QVERIFY(isUtf8(bytes));
     const QString html = QString::fromUtf8(bytes);
     QVERIFY(declaresUtf8(html));
-    QCOMPARE(captures(html, QStringLiteral("<title>(.*?)</title>")), QStringList{QStringLiteral("vorn")});
+    QCOMPARE(captures(html, QStringLiteral("<title>(.*?)</title>")), QStringList{QString::fromLatin1(SentinelTitle)});
 
     static const QString headlinePattern =
         QStringLiteral(R"re(<a href="(articles/[^"]+)" target="_blank">)re");

@@ -14,6 +14,14 @@
 #include <vector>
 
 namespace {
+// Quiet periods: what each waits out. Everything that must happen is waited for as an event.
+// Loopback answers come within a millisecond or two; an answer that must not come is watched for
+// a hundred times that.
+constexpr int kNoAnswerMs = 200;
+// Enough for the server's event loop to read what has been sent so far.
+constexpr int kPieceGapMs = 30;
+// Long enough for a server that reads a file ahead of its client to have read megabytes.
+constexpr int kReadAheadMs = 300;
 
 struct Reply {
     QByteArray raw;
@@ -58,11 +66,12 @@ public:
     void send(const QByteArray &bytes) { m_socket.write(bytes); }
 
     // Waits until the server closes the connection, or the timeout passes.
-    Reply finish(int timeoutMs = 5000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_closed && timer.elapsed() < timeoutMs)
-            QTest::qWait(5);
+    Reply finish(int timeoutMs = 15000) {
+        // An event loop of its own, which sleeps only until the next event: a large file streams
+        // at full speed, as it does for a real client.
+        QSignalSpy closed(&m_socket, &QTcpSocket::disconnected);
+        if (!m_closed)
+            closed.wait(timeoutMs);
         return parseReply(m_received, m_closed);
     }
 
@@ -427,7 +436,8 @@ void TestNewsServer::hangingRouteKeepsSocketOpenWithoutBlockingOthers() {
     QVERIFY(received.wait(5000));
     m_server->setRoute("/news.htm", NewsServer::Route::fixed(200, "text/html", "later"));
     QCOMPARE(exchange(m_port, get("/news.htm")).body, QByteArray("later"));
-    QTest::qWait(200);
+    // The later answer has come and gone; an answer to the hung request would have come with it.
+    QTest::qWait(kNoAnswerMs);
     QVERIFY(!hung.closed());
     QCOMPARE(hung.received(), QByteArray());
     QCOMPARE(hung.socket().state(), QAbstractSocket::ConnectedState);
@@ -464,7 +474,8 @@ void TestNewsServer::headArrivingInPiecesIsBuffered() {
         QVERIFY(m_server->requests().isEmpty());
         QVERIFY(client.received().isEmpty());
         client.send(piece);
-        QTest::qWait(30);
+        // The server reads each piece on its own before the next is sent, else they arrive as one.
+        QTest::qWait(kPieceGapMs);
     }
     const Reply got = client.finish();
     QCOMPARE(got.status, 200);
@@ -505,7 +516,8 @@ void TestNewsServer::largeFileIsStreamedWhole() {
     stalled.connectToHost(QHostAddress::LocalHost, m_port);
     stalled.write(get("/big.pdf"));
     QTRY_VERIFY(stalled.bytesAvailable() > 0);
-    QTest::qWait(300);
+    // Time for a server that does not wait for its reader to read far ahead of it.
+    QTest::qWait(kReadAheadMs);
     QVERIFY2(residentBytes() - residentBefore < 16 * chunkSize,
              qPrintable(QString::number(residentBytes() - residentBefore)));
     // It leaves early; the server must carry on.

@@ -48,7 +48,7 @@ private:
 void TestTextFile::writesExactBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("no line end added") << QByteArray("<title>vorn</title>");
+    QTest::newRow("no line end added") << QByteArray("<title>page</title>");
     QTest::newRow("line ends kept") << QByteArray("a\r\nb\nc\r");
     QTest::newRow("chinese and binary") << QByteArray("\xE6\x96\xB0\xE9\x97\xBB\0\xFF", 8);
     QTest::newRow("several megabytes") << QByteArray(3 * 1024 * 1024, 'x');

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+// A quiet period: the X server carries out a window change within a few milliseconds; watching
+// this long for a change that must not come is ten times that.
+inline constexpr int kNoWindowChangeMs = 50;
+
 inline QString writeTestFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);

@@ -186,7 +186,7 @@ void TestSkinFrame::doubleClickOnCaptionTogglesMaximized() {
 
     // Below the title bar a double click is nothing to the window.
     QTest::mouseDClick(f.frame, Qt::LeftButton, {}, QPoint(100, 150));
-    QTest::qWait(50);
+    QTest::qWait(kNoWindowChangeMs);
     QVERIFY(!f.window.isMaximized());
 }
 
@@ -209,7 +209,7 @@ void TestSkinFrame::draggingTheTitleMovesTheWindow() {
     sendMouse(f.frame, QEvent::MouseButtonPress, body, Qt::LeftButton, Qt::LeftButton);
     sendMouse(f.frame, QEvent::MouseMove, body + QPoint(50, 50), Qt::NoButton, Qt::LeftButton);
     sendMouse(f.frame, QEvent::MouseButtonRelease, body + QPoint(50, 50), Qt::LeftButton, Qt::NoButton);
-    QTest::qWait(50);
+    QTest::qWait(kNoWindowChangeMs);
     QCOMPARE(f.window.pos(), start + QPoint(60, 40));
 }
 

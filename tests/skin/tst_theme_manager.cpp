@@ -167,7 +167,7 @@ void TestThemeManager::badSkinLeavesBuiltinLook() {
     QVERIFY2(colorNear(title, titleGradientAt(builtin.titleBar, 5), 8), qPrintable(colorText(title)));
     QCOMPARE(pixelAt(&w.window, QPoint(frame->x() + 4, 100)), builtin.frame.color);
     QVERIFY(w.window.isVisible());
-    QTest::qWait(20);
+    // A report would have been shown, and answered, while the skin was applied.
     QVERIFY(boxes.boxes().isEmpty());
 }
 

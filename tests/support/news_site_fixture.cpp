@@ -1,8 +1,8 @@
 #include "news_site_fixture.h"
 
 #include "news_service/category_table.h"
+#include "news_service/news_service.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +22,7 @@ NewsSiteFixture::NewsSiteFixture()
 
 QByteArray NewsSiteFixture::headlinePage(const QByteArray &body)
 {
-    return "<html><head><meta charset=\"utf-8\"><title>vorn</title></head><body>" + body + "</body></html>";
+    return "<html><head><meta charset=\"utf-8\"><title>" + SentinelTitle + "</title></head><body>" + body + "</body></html>";
 }
 
 void NewsSiteFixture::writePage(const QString &name, const QByteArray &html) const
@@ -46,13 +46,7 @@ QList<QByteArray> NewsSiteFixture::targets(const NewsServer &server) const
 
 bool NewsSiteFixture::waitForRequest(const NewsServer &server, const QByteArray &target, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!targets(server).contains(target)) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return targets(server).contains(target); }, timeoutMs);
 }
 
 void NewsSiteFixture::clearRequests()

@@ -45,10 +45,7 @@ TForm1 *ReaderFixture::start()
 
 bool ReaderFixture::waitForBothPanes(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired() && (m_web1Complete->isEmpty() || m_web2Complete->isEmpty()))
-        QTest::qWait(20);
-    return !m_web1Complete->isEmpty() && !m_web2Complete->isEmpty();
+    return QTest::qWaitFor([&] { return !m_web1Complete->isEmpty() && !m_web2Complete->isEmpty(); }, timeoutMs);
 }
 
 bool ReaderFixture::waitForHeadline(const QString &addressEnd, int timeoutMs)
@@ -56,10 +53,7 @@ bool ReaderFixture::waitForHeadline(const QString &addressEnd, int timeoutMs)
     auto done = [&] {
         return !m_web1Complete->isEmpty() && m_web1Complete->last().at(1).toString().endsWith(addressEnd);
     };
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(20);
-    return done();
+    return QTest::qWaitFor(done, timeoutMs);
 }
 
 void ReaderFixture::close()

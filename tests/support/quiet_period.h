@@ -1,0 +1,25 @@
+#pragma once
+// Quiet periods: how long a test watches for something that must NOT happen. Whatever must
+// happen is waited for as an event (QTRY_*, QTest::qWaitFor, QSignalSpy::wait), never for a time.
+#include <QTest>
+
+namespace QuietPeriod {
+// A request that a pane was asked for reaches our loopback server within tens of milliseconds.
+// Watching this long for a request that must not come is ten times that.
+inline constexpr int kNoRequest = 300;
+// After a page has completed, its renderer takes a frame or two before it hit-tests input at
+// the places where the page was laid out.
+inline constexpr int kRendererTakesInput = 200;
+// Pop-ups that a page opens in a loop may still arrive after the last one has completed.
+inline constexpr int kLatePopups = 1000;
+// A click on a link opens its window from the renderer, within tens of milliseconds.
+inline constexpr int kNoWindowFromClick = 500;
+// The panes start their engine at the latest 1 s after the window is shown; a local page asked
+// for would complete well within half a second after that.
+inline constexpr int kNoPaneLoad = 1500;
+
+inline void watch(int milliseconds)
+{
+    QTest::qWait(milliseconds);
+}
+} // namespace QuietPeriod
