@@ -16,7 +16,6 @@ public:
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
-    QString Title() const { return m_title; }
     void SetTitle(const QString &title);
 
     // The executable's full path; tests point it at a program folder of their own.
@@ -30,7 +29,6 @@ public:
         adoptMainForm(form);
         return form;
     }
-    QWidget *MainForm() const { return m_mainForm; }
 
     // Shows the main form and runs the loop until it has closed.
     int Run();

@@ -69,7 +69,6 @@ private:
     friend class BrowserObject;
     friend class DocumentObject;
     friend class BodyObject;
-    friend class PageSaver;
 
     void startEngine();
     void load(const QUrl &url);

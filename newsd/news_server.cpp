@@ -135,10 +135,6 @@ void NewsServer::removeRoute(const QByteArray &path) {
     m_routes.remove(normalizedRoutePath(path));
 }
 
-void NewsServer::clearRoutes() {
-    m_routes.clear();
-}
-
 void NewsServer::setDelay(const QByteArray &path, int ms) {
     if (ms > 0)
         m_delays.insert(normalizedRoutePath(path), ms);

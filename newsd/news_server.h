@@ -64,7 +64,6 @@ public:
     // path is the request path without query, e.g. "/news.htm".
     void setRoute(const QByteArray &path, const Route &route);
     void removeRoute(const QByteArray &path);
-    void clearRoutes();
     // Holds back the answer for path by ms milliseconds; 0 removes the delay.
     void setDelay(const QByteArray &path, int ms);
 

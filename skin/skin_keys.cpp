@@ -108,11 +108,6 @@ const SkinKey kKeys[] = {
 };
 } // namespace
 
-std::span<const SkinKey> skinKeys()
-{
-    return kKeys;
-}
-
 const SkinKey *findSkinKey(QStringView section, QStringView key)
 {
     for (const SkinKey &row : kKeys)

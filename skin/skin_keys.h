@@ -7,7 +7,6 @@
 #include <QLatin1StringView>
 #include <QStringView>
 #include <QVariant>
-#include <span>
 
 struct SkinKey {
     QLatin1StringView section;
@@ -17,8 +16,6 @@ struct SkinKey {
     // The value the style holds now.
     QVariant (*get)(const SkinStyle &style);
 };
-
-std::span<const SkinKey> skinKeys();
 
 // The row for "Section/Key", names compared without regard to case; nullptr when there is none.
 const SkinKey *findSkinKey(QStringView section, QStringView key);

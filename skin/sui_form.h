@@ -103,7 +103,6 @@ protected:
 private:
     enum class Drag { None, PendingMove, Move, Resize };
 
-    QWidget *hostWindow() const { return m_host; }
     void attachToWindow();
     // The first time, the frame's design size decides the window's size.
     void takeOverWindowSize();

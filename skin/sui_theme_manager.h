@@ -24,7 +24,6 @@ public:
     QString uiStyle() const { return m_uiStyle; }
     void setUiStyle(const QString &style) { m_uiStyle = style; }
 
-    TsuiFileTheme *fileTheme() const { return m_fileTheme; }
     void setFileTheme(TsuiFileTheme *theme);
     // Gives the theme's style to the listed controls now; nothing without a theme.
     void applyTheme();
