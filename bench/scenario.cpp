@@ -1,7 +1,6 @@
 #include "bench/scenario.h"
 
 #include "bench/bench_subject.h"
-#include "bench/first_frame.h"
 #include "bench/process_probe.h"
 #include "news_service/category_table.h"
 
@@ -58,8 +57,6 @@ QString Scenario::headlinePage(int n) {
 
 Scenario::Scenario(BenchSubject &subject, Options options)
     : m_subject(subject), m_options(std::move(options)) {
-    m_shownProbe =
-        std::make_unique<FirstFrameProbe>(subject.window(), [] { report("shown", msSinceProcessStart()); });
     connect(&subject, &BenchSubject::headlineCompleted, this, &Scenario::onHeadline);
     connect(&subject, &BenchSubject::articleCompleted, this, &Scenario::onArticle);
 }

@@ -11,7 +11,6 @@
 #include <memory>
 
 class BenchSubject;
-class FirstFrameProbe;
 class QEventLoop;
 
 class Scenario : public QObject {
@@ -52,7 +51,6 @@ private:
 
     BenchSubject &m_subject;
     Options m_options;
-    std::unique_ptr<FirstFrameProbe> m_shownProbe;
     Completion m_headline;
     Completion m_article;
     bool m_started = false;

@@ -18,14 +18,17 @@ GROWTH_TARGET = 10.0
 
 def read_run(path):
     values, series = {}, {}
-    with open(path) as f:
-        for line in f:
-            name, _, value = line.strip().partition(" ")
-            if name in ("click", "article", "reclick"):
-                series.setdefault(name, []).append(float(value))
-            elif name:
-                values[name] = float(value)
+    # The program's own report, then what the X server showed of its window (x_map_watch).
+    for source in (path, re.sub(r"\.out$", ".x", path)):
+        with open(source) as f:
+            for line in f:
+                name, _, value = line.strip().partition(" ")
+                if name in ("click", "article", "reclick"):
+                    series.setdefault(name, []).append(float(value))
+                elif name:
+                    values[name] = float(value)
     run = dict(values)
+    run["shown"] = values["x_shown"]
     run["click"] = statistics.median(series["click"])
     run["article"] = statistics.median(series["article"])
     run["growth"] = (values["pss_end"] - values["pss_20"]) / values["pss_20"] * 100.0
@@ -47,7 +50,7 @@ def main():
     results, iterations = sys.argv[1], sys.argv[2]
     reader, baseline = read_program(results, "lumora"), read_program(results, "baseline")
     rows = [
-        ("Start to window shown (ms)", "shown", SHOWN_TARGET),
+        ("Start to window shown, seen by the X server (ms)", "shown", SHOWN_TARGET),
         ("Start to both panes' placeholder completed (ms)", "panes", RATIO_TARGET),
         ("PSS after start-up (MiB)", "pss_start", RATIO_TARGET),
         ("Category click to headline page completed (ms)", "click", RATIO_TARGET),
@@ -55,6 +58,12 @@ def main():
         (f"PSS after {iterations} switches and {iterations} articles (MiB)", "pss_end", RATIO_TARGET),
     ]
     met = True
+    for name, runs in (("Lumora", reader), ("Baseline", baseline)):
+        for n, run in enumerate(runs, 1):
+            if run["x_maps"] != 1 or run["x_recreated"] != 0:
+                met = False
+                print(f"{name}, run {n}: the main window was mapped {run['x_maps']:.0f} times and "
+                      f"unmapped or destroyed {run['x_recreated']:.0f} times before its last map.")
     print(f"Median of {len(reader)} runs each, measured in the same session.\n")
     print("| Figure | Lumora | Baseline | Lumora / baseline | Target | |")
     print("|---|---:|---:|---:|---|---|")

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QOpenGLWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
@@ -41,6 +42,14 @@ TWebBrowser::TWebBrowser(QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The engine's views draw through OpenGL. Were the first of them added to a window already
+    // shown, Qt would have to re-create the window's native window for that: the window would
+    // vanish and appear again. A hidden OpenGL child, there before the window is first shown, has
+    // the window created for OpenGL from the start.
+    auto *openGlWindow = new QOpenGLWidget(this);
+    openGlWindow->setObjectName(QStringLiteral("openGlWindow"));
+    openGlWindow->setFixedSize(1, 1);
+    openGlWindow->hide();
     m_loadTimer->setSingleShot(true);
     m_loadTimer->setInterval(kDefaultLoadTimeoutMs);
     // Loading the error page replaces the load that takes too long; stopping it first would
@@ -117,6 +126,11 @@ void TWebBrowser::setScriptPopupsAllowed(bool allowed)
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, allowed);
 }
 
+void TWebBrowser::setBackdropColor(const QColor &color)
+{
+    m_backdrop = color;
+}
+
 void TWebBrowser::setLoadTimeout(int milliseconds)
 {
     m_loadTimer->setInterval(milliseconds);
@@ -142,6 +156,9 @@ void TWebBrowser::load(const QUrl &url)
         return;
     }
     m_errorPageFor.clear();
+    // Until a local page paints, the pane shows its backdrop, not a white or black rectangle;
+    // remote pages keep the usual white page background.
+    m_page->setBackgroundColor(url.isLocalFile() ? m_backdrop : QColor(Qt::white));
     if (!url.isValid()) {
         showErrorPage(url, QStringLiteral("地址无效。"));
         return;

@@ -3,6 +3,7 @@
 // nothing else in the program sees it.
 #include "html_view/ole_variant.h"
 
+#include <QColor>
 #include <QList>
 #include <QUrl>
 #include <QWidget>
@@ -41,6 +42,10 @@ public:
     // Pop-ups that scripts open outside a user's click reach OnNewWindow2 only when allowed.
     bool scriptPopupsAllowed() const { return m_scriptPopupsAllowed; }
     void setScriptPopupsAllowed(bool allowed);
+
+    // The colour the pane shows before one of our local pages has painted: that of what lies
+    // around it, so that the pane does not flash. Remote pages start white, as usual.
+    void setBackdropColor(const QColor &color);
 
     // A load that has not finished after this long is abandoned and shows the error page.
     void setLoadTimeout(int milliseconds);
@@ -87,6 +92,7 @@ private:
     QList<QUrl> m_pendingLoads;
     bool m_scriptPopupsAllowed = false;
     bool m_waitingForFirstPaint = false;
+    QColor m_backdrop = Qt::white;
     QTimer *m_loadTimer = nullptr;
     QUrl m_errorPageFor;
     std::shared_ptr<BrowserObject> m_application;

@@ -180,6 +180,10 @@ void TForm1::showEvent(QShowEvent *event)
         }
     }
     m_shownOnce = true;
+    // The panes' engine starts after this first show; until their pages paint, they show the
+    // frame's colour (the skin's) around them.
+    m_ui->web1->setBackdropColor(m_ui->suiForm1->color());
+    m_ui->web2->setBackdropColor(m_ui->suiForm1->color());
     QWidget::showEvent(event);
 }
 

@@ -2,7 +2,7 @@
 # Sourced by ./run and ./test; installs only what is missing.
 lumora_packages=(
   cmake g++ make pkgconf
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libxcb1-dev
   xvfb xauth
   fonts-wqy-zenhei
 )
@@ -20,9 +20,12 @@ lumora_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# lumora_build [TARGET...]: builds the given targets, or everything (tests and benchmark too).
 lumora_build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" >/dev/null
-  cmake --build build -j"$(nproc)"
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local targets=()
+  for target in "$@"; do targets+=(--target "$target"); done
+  cmake --build build -j"$(nproc)" "${targets[@]}"
 }
 
 # The engine refuses its sandbox when run as root; only then run it without one.

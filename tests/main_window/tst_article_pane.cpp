@@ -4,6 +4,7 @@
 #include "news_site_fixture.h"
 #include "reader_fixture.h"
 #include "test_main.h"
+#include "wait_for.h"
 
 #include "html_view/web_browser.h"
 #include "news_service/category_table.h"
@@ -21,10 +22,13 @@
 namespace {
 
 // The widget of a pane that takes the mouse: the engine's view inside it.
+// The widget of a pane's engine view that takes the mouse.
 QWidget *mouseTarget(QWidget *pane)
 {
-    QWidget *view = pane->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    return view && view->focusProxy() ? view->focusProxy() : view;
+    for (QWidget *view : pane->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (view->inherits("QWebEngineView"))
+            return view->focusProxy() ? view->focusProxy() : view;
+    return nullptr;
 }
 
 QByteArray article(const QByteArray &name)
@@ -149,7 +153,7 @@ QString ArticlePaneTest::web2Shows() const
 bool ArticlePaneTest::waitForArticle(const QString &name, int timeoutMs)
 {
     const QString end = QLatin1Char('/') + name + QStringLiteral(".htm");
-    return QTest::qWaitFor([&] { return web2Shows().endsWith(end); }, timeoutMs);
+    return waitFor([&] { return web2Shows().endsWith(end); }, timeoutMs);
 }
 
 // Shows a headline page in the headline pane through a category of its own.

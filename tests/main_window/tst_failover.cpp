@@ -3,6 +3,7 @@
 #include "news_site_fixture.h"
 #include "reader_fixture.h"
 #include "test_main.h"
+#include "wait_for.h"
 
 #include "html_view/web_browser.h"
 #include "main_window/run_state.h"
@@ -71,7 +72,7 @@ void FailoverTest::startReader(const QByteArray &config)
 
 bool FailoverTest::waitForTitle(const QByteArray &title, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return runState().LastTitle == title; }, timeoutMs);
+    return waitFor([&] { return runState().LastTitle == title; }, timeoutMs);
 }
 
 void FailoverTest::primaryDownSwitchesToMirror_data()

@@ -1,4 +1,5 @@
 #include "news_site_fixture.h"
+#include "wait_for.h"
 
 #include "news_service/category_table.h"
 #include "news_service/news_service.h"
@@ -46,7 +47,7 @@ QList<QByteArray> NewsSiteFixture::targets(const NewsServer &server) const
 
 bool NewsSiteFixture::waitForRequest(const NewsServer &server, const QByteArray &target, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return targets(server).contains(target); }, timeoutMs);
+    return waitFor([&] { return targets(server).contains(target); }, timeoutMs);
 }
 
 void NewsSiteFixture::clearRequests()

@@ -1,4 +1,5 @@
 #include "reader_fixture.h"
+#include "wait_for.h"
 
 #include "application/application.h"
 #include "html_view/web_browser.h"
@@ -45,7 +46,7 @@ TForm1 *ReaderFixture::start()
 
 bool ReaderFixture::waitForBothPanes(int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return !m_web1Complete->isEmpty() && !m_web2Complete->isEmpty(); }, timeoutMs);
+    return waitFor([&] { return !m_web1Complete->isEmpty() && !m_web2Complete->isEmpty(); }, timeoutMs);
 }
 
 bool ReaderFixture::waitForHeadline(const QString &addressEnd, int timeoutMs)
@@ -53,7 +54,7 @@ bool ReaderFixture::waitForHeadline(const QString &addressEnd, int timeoutMs)
     auto done = [&] {
         return !m_web1Complete->isEmpty() && m_web1Complete->last().at(1).toString().endsWith(addressEnd);
     };
-    return QTest::qWaitFor(done, timeoutMs);
+    return waitFor(done, timeoutMs);
 }
 
 void ReaderFixture::close()

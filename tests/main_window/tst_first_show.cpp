@@ -1,0 +1,99 @@
+// The window as the X server shows it while the reader starts: mapped once, never re-created,
+// and its panes go from the frame's colour straight to the blue placeholder.
+#include "wait_for.h"
+
+#include "x_observer/x_window_watch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+constexpr long kFrameColour = 0xE8E8E8;
+constexpr long kPlaceholderBlue = 0x1453BA;
+
+// Points of a pane, in the window: its centre and four points near its corners.
+struct Pane {
+    const char *name;
+    QRect rect;
+    QList<QPoint> points() const
+    {
+        const QRect inner = rect.adjusted(12, 12, -12, -12);
+        return {rect.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()};
+    }
+};
+// The design's panes with the built-in skin (border 1): frame at (1, 0), group boxes at (8, 32)
+// and (8, 232) in it, each pane at (8, 16) in its group box.
+const QPoint kTitleBarPoint(100, 10);
+const Pane kPanes[] = {{"headline pane", QRect(17, 48, 745, 145)}, {"article pane", QRect(17, 248, 745, 273)}};
+} // namespace
+
+class FirstShowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mappedOnceAndPanesGoStraightToThePlaceholder();
+};
+
+void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder()
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath("lumora");
+    QVERIFY(QFile::copy(LUMORA_BINARY, program));
+
+    XWindowWatch watch;
+    QVERIFY2(watch.connected(), "no X server");
+    QProcess reader;
+    reader.setWorkingDirectory(QDir::rootPath());
+    reader.start(program, {});
+    QVERIFY(reader.waitForStarted());
+    watch.setProcess(pid_t(reader.processId()));
+
+    uint32_t firstShown = 0;
+    double firstFrameMs = 0;
+    QStringList unexpected;
+    auto panesArePainted = [&] {
+        watch.poll();
+        const uint32_t window = watch.shownWindow();
+        if (!window)
+            return false;
+        if (!firstShown)
+            firstShown = window;
+        // Until its first frame a new window holds no picture at all; the title bar tells.
+        if (!firstFrameMs) {
+            const long title = watch.pixel(window, kTitleBarPoint.x(), kTitleBarPoint.y());
+            if (title <= 0)
+                return false;
+            firstFrameMs = watch.msSinceStart();
+        }
+        bool allBlue = true;
+        for (const Pane &pane : kPanes) {
+            for (const QPoint &point : pane.points()) {
+                const long colour = watch.pixel(window, point.x(), point.y());
+                allBlue = allBlue && colour == kPlaceholderBlue;
+                if (colour != kFrameColour && colour != kPlaceholderBlue && colour >= 0 && unexpected.size() < 20)
+                    unexpected << QStringLiteral("%1 at %2 ms: #%3 at (%4, %5)")
+                                      .arg(pane.name)
+                                      .arg(watch.msSinceStart(), 0, 'f', 0)
+                                      .arg(colour, 6, 16, QLatin1Char('0'))
+                                      .arg(point.x())
+                                      .arg(point.y());
+            }
+        }
+        return allBlue;
+    };
+    const bool painted = waitFor(panesArePainted, 20000);
+    reader.terminate();
+    QVERIFY(reader.waitForFinished(15000));
+    QVERIFY2(painted, "the placeholders were never painted");
+
+    QCOMPARE(watch.mapCount(), 1);
+    for (const XWindowWatch::Event &event : watch.events())
+        QVERIFY2(event.window == firstShown, "another window was mapped, or the first one re-created");
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(FirstShowTest)
+#include "tst_first_show.moc"
