@@ -1,5 +1,6 @@
 #include "application/application.h"
 
+#include "application/window_system.h"
 #include "errors/errors.h"
 #include "unix_signals/terminate_request.h"
 
@@ -15,6 +16,7 @@ TApplication::TApplication(int &argc, char **argv)
     Q_ASSERT(!Application);
     // One design pixel is one screen pixel, whatever the screen's pixels per inch.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    preferX11WindowSystem();
     // The HTML panes draw through OpenGL contexts that they share with the window; the engine
     // needs this set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -10,7 +10,8 @@ class QWidget;
 
 class TApplication {
 public:
-    // Prepares the HTML engine, then creates the Qt application object. One per process.
+    // Chooses the window system (X11 first), prepares the HTML engine, then creates the Qt
+    // application object. One per process.
     TApplication(int &argc, char **argv);
     ~TApplication();
     TApplication(const TApplication &) = delete;

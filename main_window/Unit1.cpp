@@ -2,6 +2,7 @@
 #include "ui_Unit1.h"
 
 #include "application/application.h"
+#include "application/window_system.h"
 #include "errors/errors.h"
 #include "code_page/code_page.h"
 #include "controls/design_font.h"
@@ -89,6 +90,7 @@ void TForm1::FormCreate()
         m_ui->suiForm1->setFrameHeight(ini.ReadInteger(kSection, "height", 507));
         move(x(), ini.ReadInteger(kSection, "top", 33));
         move(ini.ReadInteger(kSection, "left", 15), y());
+        m_storedPosition = StoredPosition::read(ini, kSection);
     } else {
         Position = poScreenCenter;
         state.NewsBase = PrimaryNewsBase;
@@ -107,8 +109,14 @@ void TForm1::FormClose()
     ini.WriteString(kSection, "newsurl", state.NewsBase);
     ini.WriteInteger(kSection, "width", m_ui->suiForm1->frameWidth());
     ini.WriteInteger(kSection, "height", m_ui->suiForm1->frameHeight());
-    ini.WriteInteger(kSection, "left", x());
-    ini.WriteInteger(kSection, "top", y());
+    if (windowSystemKeepsPositions()) {
+        ini.WriteInteger(kSection, "left", x());
+        ini.WriteInteger(kSection, "top", y());
+    } else {
+        // The compositor placed the window and keeps its place to itself: x() and y() say
+        // nothing, and writing them would destroy the position stored for the next start.
+        m_storedPosition.writeBack(ini, kSection);
+    }
 }
 
 void TForm1::FormResize()
