@@ -25,8 +25,7 @@ public:
     void SetExeNameForTesting(const QString &path) { m_exeNameOverride = path; }
 
     // Creates the main form; errors while it is created are reported by the form itself.
-    template <class Form> Form *CreateForm()
-    {
+    template <class Form> Form *CreateForm() {
         auto *form = new Form();
         adoptMainForm(form);
         return form;
