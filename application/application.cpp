@@ -1,5 +1,6 @@
 #include "application/application.h"
 
+#include "application/window_system.h"
 #include "errors/errors.h"
 #include "unix_signals/terminate_request.h"
 
@@ -10,11 +11,11 @@
 
 TApplication *Application = nullptr;
 
-TApplication::TApplication(int &argc, char **argv)
-{
+TApplication::TApplication(int &argc, char **argv) {
     Q_ASSERT(!Application);
     // One design pixel is one screen pixel, whatever the screen's pixels per inch.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    preferX11WindowSystem();
     // The HTML panes draw through OpenGL contexts that they share with the window; the engine
     // needs this set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -22,31 +23,26 @@ TApplication::TApplication(int &argc, char **argv)
     Application = this;
 }
 
-TApplication::~TApplication()
-{
+TApplication::~TApplication() {
     delete m_mainForm;
     Application = nullptr;
 }
 
-void TApplication::SetTitle(const QString &title)
-{
+void TApplication::SetTitle(const QString &title) {
     m_title = title;
     QGuiApplication::setApplicationDisplayName(title);
 }
 
-QString TApplication::ExeName() const
-{
+QString TApplication::ExeName() const {
     return m_exeNameOverride.isEmpty() ? QCoreApplication::applicationFilePath() : m_exeNameOverride;
 }
 
-void TApplication::adoptMainForm(QWidget *form)
-{
+void TApplication::adoptMainForm(QWidget *form) {
     if (!m_mainForm)
         m_mainForm = form;
 }
 
-int TApplication::Run()
-{
+int TApplication::Run() {
     if (!m_mainForm)
         return 0;
     QPointer<QWidget> form(m_mainForm);
@@ -58,23 +54,20 @@ int TApplication::Run()
     return QApplication::exec();
 }
 
-QString errorReportText(const QString &message)
-{
+QString errorReportText(const QString &message) {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         return message + QLatin1Char('.');
     return message;
 }
 
-void TApplication::ShowException(const QString &message)
-{
+void TApplication::ShowException(const QString &message) {
     QMessageBox box(QMessageBox::Critical, m_title, errorReportText(message), QMessageBox::Ok,
                     m_mainForm && m_mainForm->isVisible() ? m_mainForm : nullptr);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 
-void TApplication::Guard(const std::function<void()> &handler) noexcept
-{
+void TApplication::Guard(const std::function<void()> &handler) noexcept {
     QString message;
     try {
         handler();

@@ -10,7 +10,8 @@ class QWidget;
 
 class TApplication {
 public:
-    // Prepares the HTML engine, then creates the Qt application object. One per process.
+    // Chooses the window system (X11 first), prepares the HTML engine, then creates the Qt
+    // application object. One per process.
     TApplication(int &argc, char **argv);
     ~TApplication();
     TApplication(const TApplication &) = delete;
@@ -23,8 +24,7 @@ public:
     void SetExeNameForTesting(const QString &path) { m_exeNameOverride = path; }
 
     // Creates the main form; errors while it is created are reported by the form itself.
-    template <class Form> Form *CreateForm()
-    {
+    template <class Form> Form *CreateForm() {
         auto *form = new Form();
         adoptMainForm(form);
         return form;

@@ -83,6 +83,11 @@ int TIniFile::ReadInteger(const QByteArray &section, const QByteArray &ident, in
     return StrToIntDef(text, defaultValue);
 }
 
+bool TIniFile::ValueExists(const QByteArray &section, const QByteArray &ident) const {
+    const std::optional<QByteArray> file = readWholeFile(m_fullPath);
+    return file && findProfileValue(*file, section, ident).has_value();
+}
+
 void TIniFile::WriteString(const QByteArray &section, const QByteArray &ident, const QByteArray &value) {
     const auto writeError = [this] {
         return EIniFileException(QStringLiteral("Unable to write to ") + m_fullPath);

@@ -16,6 +16,8 @@ public:
     QByteArray ReadString(const QByteArray &section, const QByteArray &ident,
                           const QByteArray &defaultValue) const;
     int ReadInteger(const QByteArray &section, const QByteArray &ident, int defaultValue) const;
+    // Whether the section holds the key, whatever its value (an empty one included).
+    bool ValueExists(const QByteArray &section, const QByteArray &ident) const;
 
     // Rewrites the file through a new file renamed over it; throws EIniFileException when it cannot.
     void WriteString(const QByteArray &section, const QByteArray &ident, const QByteArray &value);

@@ -2,9 +2,10 @@
 #include "ui_Unit1.h"
 
 #include "application/application.h"
-#include "errors/errors.h"
+#include "application/window_system.h"
 #include "code_page/code_page.h"
 #include "controls/design_font.h"
+#include "errors/errors.h"
 #include "ini_store/ini_file.h"
 #include "main_window/local_page.h"
 #include "main_window/run_state.h"
@@ -18,14 +19,12 @@ namespace {
 const QByteArray kSection = QByteArrayLiteral("option");
 
 // Runs a handler under the application's guard: an error ends it and is reported.
-template <class Handler> void guarded(Handler &&handler)
-{
+template <class Handler> void guarded(Handler &&handler) {
     Application->Guard(std::forward<Handler>(handler));
 }
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>())
-{
+TForm1::TForm1(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()) {
     m_ui->setupUi(this);
     move(property("left").toInt(), property("top").toInt());
     applyDesignFontHeights(this);
@@ -39,14 +38,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
 
 TForm1::~TForm1() = default;
 
-void TForm1::connectHandlers()
-{
+void TForm1::connectHandlers() {
     TWebBrowser *web1 = m_ui->web1;
     connect(web1, &TWebBrowser::OnTitleChange, this,
             [this](const QString &text) { guarded([&] { web1TitleChange(text); }); });
-    connect(web1, &TWebBrowser::OnDocumentComplete, this, [this](const OleVariant &pDisp, const QString &url) {
-        guarded([&] { web1DocumentComplete(pDisp, url); });
-    });
+    connect(web1, &TWebBrowser::OnDocumentComplete, this,
+            [this](const OleVariant &pDisp, const QString &url) {
+                guarded([&] { web1DocumentComplete(pDisp, url); });
+            });
     connect(
         web1, &TWebBrowser::OnNewWindow2, this,
         [this](OleVariant &ppDisp, bool &cancel) { guarded([&] { web1NewWindow2(ppDisp, cancel); }); },
@@ -57,24 +56,23 @@ void TForm1::connectHandlers()
 
     using Handler = void (TForm1::*)();
     static constexpr Handler selectorHandlers[] = {
-        &TForm1::suiRadioButton1Click, &TForm1::suiRadioButton2Click,  &TForm1::suiRadioButton3Click,
-        &TForm1::suiRadioButton4Click, &TForm1::suiRadioButton5Click,  &TForm1::suiRadioButton6Click,
-        &TForm1::suiRadioButton7Click, &TForm1::suiRadioButton8Click,  &TForm1::suiRadioButton9Click,
+        &TForm1::suiRadioButton1Click,  &TForm1::suiRadioButton2Click,  &TForm1::suiRadioButton3Click,
+        &TForm1::suiRadioButton4Click,  &TForm1::suiRadioButton5Click,  &TForm1::suiRadioButton6Click,
+        &TForm1::suiRadioButton7Click,  &TForm1::suiRadioButton8Click,  &TForm1::suiRadioButton9Click,
         &TForm1::suiRadioButton10Click, &TForm1::suiRadioButton11Click, &TForm1::suiRadioButton12Click,
     };
     for (int n = 1; n <= int(CategoryTable.size()); ++n) {
         const Handler handler = selectorHandlers[n - 1];
-        connect(categorySelector(n), &TsuiRadioButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(categorySelector(n), &TsuiRadioButton::clicked, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
     }
 }
 
-TsuiRadioButton *TForm1::categorySelector(int n) const
-{
+TsuiRadioButton *TForm1::categorySelector(int n) const {
     return findChild<TsuiRadioButton *>(QStringLiteral("suiRadioButton%1").arg(n));
 }
 
-void TForm1::FormCreate()
-{
+void TForm1::FormCreate() {
     RunState &state = runState();
     state.ProgramDir = narrowToCodePage(QFileInfo(Application->ExeName()).absolutePath() + QLatin1Char('/'));
     writeLocalPage(PlaceholderPage);
@@ -89,6 +87,7 @@ void TForm1::FormCreate()
         m_ui->suiForm1->setFrameHeight(ini.ReadInteger(kSection, "height", 507));
         move(x(), ini.ReadInteger(kSection, "top", 33));
         move(ini.ReadInteger(kSection, "left", 15), y());
+        m_storedPosition = StoredPosition::read(ini, kSection);
     } else {
         Position = poScreenCenter;
         state.NewsBase = PrimaryNewsBase;
@@ -100,19 +99,23 @@ void TForm1::FormCreate()
     state.FailoverCount = 0;
 }
 
-void TForm1::FormClose()
-{
+void TForm1::FormClose() {
     const RunState &state = runState();
     TIniFile ini(widenFromCodePage(state.ProgramDir + "config.ini"));
     ini.WriteString(kSection, "newsurl", state.NewsBase);
     ini.WriteInteger(kSection, "width", m_ui->suiForm1->frameWidth());
     ini.WriteInteger(kSection, "height", m_ui->suiForm1->frameHeight());
-    ini.WriteInteger(kSection, "left", x());
-    ini.WriteInteger(kSection, "top", y());
+    if (windowSystemKeepsPositions()) {
+        ini.WriteInteger(kSection, "left", x());
+        ini.WriteInteger(kSection, "top", y());
+    } else {
+        // The compositor placed the window and keeps its place to itself: x() and y() say
+        // nothing, and writing them would destroy the position stored for the next start.
+        m_storedPosition.writeBack(ini, kSection);
+    }
 }
 
-void TForm1::FormResize()
-{
+void TForm1::FormResize() {
     Ui::TForm1 &ui = *m_ui;
     const int W = ui.suiForm1->frameWidth();
     const int H = ui.suiForm1->frameHeight();
@@ -125,8 +128,7 @@ void TForm1::FormResize()
     ui.web2->resize(ui.web2->width(), qMax(0, ui.gb2->height() - ui.web2->y() - 6));
 }
 
-void TForm1::categoryClick(int n)
-{
+void TForm1::categoryClick(int n) {
     const Category &category = CategoryTable[n - 1];
     if (!category.pageName) {
         writeLocalPage(AboutPage());
@@ -136,13 +138,11 @@ void TForm1::categoryClick(int n)
     m_ui->web1->Navigate(widenFromCodePage(runState().NewsBase + category.pageName));
 }
 
-void TForm1::web1TitleChange(const QString &Text)
-{
+void TForm1::web1TitleChange(const QString &Text) {
     runState().LastTitle = narrowToCodePage(Text);
 }
 
-void TForm1::web1DocumentComplete(const OleVariant &, const QString &)
-{
+void TForm1::web1DocumentComplete(const OleVariant &, const QString &) {
     RunState &state = runState();
     try {
         m_ui->web1->Application().get("Document").get("body").set("Scroll", "no");
@@ -161,18 +161,15 @@ void TForm1::web1DocumentComplete(const OleVariant &, const QString &)
     m_ui->suiRadioButton1->setChecked(true);
 }
 
-void TForm1::web1NewWindow2(OleVariant &ppDisp, bool &)
-{
+void TForm1::web1NewWindow2(OleVariant &ppDisp, bool &) {
     ppDisp = m_ui->web2->Application();
 }
 
-void TForm1::Image1Click()
-{
+void TForm1::Image1Click() {
     m_ui->web2->ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DODEFAULT);
 }
 
-void TForm1::showEvent(QShowEvent *event)
-{
+void TForm1::showEvent(QShowEvent *event) {
     if (!m_shownOnce && Position == poScreenCenter) {
         if (const QScreen *screen = this->screen()) {
             const QRect area = screen->geometry();
@@ -187,14 +184,12 @@ void TForm1::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void TForm1::resizeEvent(QResizeEvent *event)
-{
+void TForm1::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     guarded([this] { FormResize(); });
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
-{
+void TForm1::closeEvent(QCloseEvent *event) {
     // Settings that cannot be written are reported, but never keep the reader from closing.
     guarded([this] { FormClose(); });
     event->accept();

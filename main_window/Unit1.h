@@ -1,6 +1,8 @@
 #pragma once
 // The reader's only window: the headline pane, the category row, the save icon and the
 // article pane, all inside the skinned frame. Its look comes from Unit1.ui.
+#include "main_window/stored_position.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -57,4 +59,5 @@ private:
 
     std::unique_ptr<Ui::TForm1> m_ui;
     bool m_shownOnce = false;
+    StoredPosition m_storedPosition;
 };

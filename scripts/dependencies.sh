@@ -7,6 +7,13 @@ lumora_packages=(
   fonts-wqy-zenhei
 )
 
+# What the tests need beyond that: a Wayland compositor and Qt's Wayland plugin, to run the reader
+# as a Wayland client; a window manager and tools that look at an X server and drive its pointer.
+lumora_test_packages=(
+  weston qt6-wayland
+  openbox xdotool x11-utils
+)
+
 lumora_install_missing() {
   local missing=()
   for package in "${lumora_packages[@]}" "$@"; do

@@ -88,6 +88,8 @@ private slots:
     void readString_data();
     void readString();
     void readsDefaultWithoutReadableFile();
+    void valueExists_data();
+    void valueExists();
     void strToIntDef_data();
     void strToIntDef();
     void readInteger_data();
@@ -263,6 +265,37 @@ void TestIniFile::readsDefaultWithoutReadableFile() {
         QCOMPARE(ini.ReadString(Section, "newsurl", "http://default/"), QByteArray("http://default/"));
         QCOMPARE(ini.ReadInteger(Section, "width", 775), 775);
     }
+}
+
+void TestIniFile::valueExists_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("ident");
+    QTest::addColumn<bool>("exists");
+
+    QTest::newRow("present") << QByteArray("[option]\r\nleft=0x10\r\n") << QByteArray("left") << true;
+    QTest::newRow("empty value") << QByteArray("[option]\r\nleft=\r\n") << QByteArray("left") << true;
+    QTest::newRow("names ignore case")
+        << QByteArray("[OPTION]\r\nLeft = 3\r\n") << QByteArray("lEFT") << true;
+    QTest::newRow("missing key") << QByteArray("[option]\r\ntop=1\r\n") << QByteArray("left") << false;
+    QTest::newRow("other section") << QByteArray("[view]\r\nleft=1\r\n[option]\r\n") << QByteArray("left")
+                                   << false;
+    QTest::newRow("commented out") << QByteArray("[option]\r\n;left=1\r\n") << QByteArray("left") << false;
+    QTest::newRow("no equals sign") << QByteArray("[option]\r\nleft\r\n") << QByteArray("left") << false;
+    QTest::newRow("later block of the section")
+        << QByteArray("[option]\r\ntop=1\r\n[view]\r\n[option]\r\nleft=1\r\n") << QByteArray("left") << false;
+}
+
+void TestIniFile::valueExists() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, ident);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    QVERIFY(writeFile(path, file));
+
+    QCOMPARE(TIniFile(path).ValueExists(Section, ident), exists);
+    QVERIFY(!TIniFile(dir.filePath(QStringLiteral("missing.ini"))).ValueExists(Section, ident));
 }
 
 void TestIniFile::strToIntDef_data() {
