@@ -44,6 +44,8 @@ private slots:
 private:
     void startReader(const QByteArray &config = {});
     bool waitForTitle(const QByteArray &title, int timeoutMs = 20000);
+    // Waits until the headline pane has completed this address at some time since the start.
+    bool waitForCompletionOf(const QUrl &address);
 
     std::unique_ptr<NewsSiteFixture> m_site;
     std::unique_ptr<ReaderFixture> m_reader;
@@ -73,6 +75,18 @@ void FailoverTest::startReader(const QByteArray &config)
 bool FailoverTest::waitForTitle(const QByteArray &title, int timeoutMs)
 {
     return waitFor([&] { return runState().LastTitle == title; }, timeoutMs);
+}
+
+bool FailoverTest::waitForCompletionOf(const QUrl &address)
+{
+    return waitFor(
+        [&] {
+            for (const QList<QVariant> &completion : m_reader->web1Completions())
+                if (completion.at(1).toString() == address.toString())
+                    return true;
+            return false;
+        },
+        20000);
 }
 
 void FailoverTest::primaryDownSwitchesToMirror_data()
@@ -119,14 +133,14 @@ void FailoverTest::bothDownSwitchesOnlyOnce()
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(runState().FailoverCount, 1, 20000);
     // The mirror's error page completes too, and stays: its completion switches no more.
-    QVERIFY(m_reader->waitForHeadline(mirrorPage("news.htm").toString(), 20000));
+    QVERIFY(waitForCompletionOf(mirrorPage("news.htm")));
     QCOMPARE(navigations.size(), 3);
     QCOMPARE(runState().LastTitle, kErrorTitle);
     QCOMPARE(runState().FailoverCount, 1);
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
     const qsizetype asked = navigations.size();
     QTest::mouseClick(m_reader->selector(5), Qt::LeftButton);
-    QVERIFY(m_reader->waitForHeadline(mirrorPage("tech.htm").toString(), 20000));
+    QVERIFY(waitForCompletionOf(mirrorPage("tech.htm")));
     QCOMPARE(navigations.size(), asked + 1);
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
     QCOMPARE(runState().LastTitle, kErrorTitle);
@@ -260,7 +274,7 @@ void FailoverTest::badAnswersEndInACompletion()
     QVERIFY(runState().LastTitle != SentinelTitle);
     // Judged as failed: one switch to the (unreachable) mirror, whose error page switches no more.
     QTRY_COMPARE_WITH_TIMEOUT(runState().FailoverCount, 1, 20000);
-    QVERIFY(m_reader->waitForHeadline(mirrorPage("news.htm").toString(), 20000));
+    QVERIFY(waitForCompletionOf(mirrorPage("news.htm")));
     QCOMPARE(runState().LastTitle, kErrorTitle);
     QCOMPARE(runState().FailoverCount, 1);
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
