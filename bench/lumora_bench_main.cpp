@@ -25,9 +25,7 @@ public:
     QWebEngineView *headlineView() const override {
         return m_form->ui()->web1->findChild<QWebEngineView *>();
     }
-    void showCategory(int n) override {
-        m_form->categorySelector(n)->setChecked(true);
-    }
+    void showCategory(int n) override { m_form->categorySelector(n)->setChecked(true); }
 
 private:
     TForm1 *m_form = nullptr;

@@ -3,16 +3,14 @@
 #include <QFont>
 #include <QWidget>
 
-void applyFontHeight(QFont &font, int height)
-{
+void applyFontHeight(QFont &font, int height) {
     if (height < 0)
         font.setPixelSize(-height);
     else if (height > 0)
         font.setPointSize(height); // a positive height counts the internal leading; close enough in points
 }
 
-void applyDesignFontHeights(QWidget *root)
-{
+void applyDesignFontHeights(QWidget *root) {
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *widget : widgets) {

@@ -1,7 +1,7 @@
 #include "html_view/page_saver.h"
 
-#include "errors/errors.h"
 #include "code_page/code_page.h"
+#include "errors/errors.h"
 #include "html_view/save_page_dialog.h"
 #include "html_view/web_browser.h"
 
@@ -14,20 +14,17 @@
 #include <QWebEnginePage>
 
 namespace {
-QString cannotSaveText(const QString &path, const QString &reason)
-{
+QString cannotSaveText(const QString &path, const QString &reason) {
     return QStringLiteral("无法保存网页 %1：%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-[[noreturn]] void cannotSave(const QString &path, const QString &reason)
-{
+[[noreturn]] void cannotSave(const QString &path, const QString &reason) {
     throw EOleError(cannotSaveText(path, reason));
 }
 
 // The engine writes the file itself; find out beforehand whether it can, so that a bad choice
 // is reported at once instead of leaving a part-written file.
-void checkWritable(const QString &path)
-{
+void checkWritable(const QString &path) {
     const QFileInfo target(path);
     if (target.isDir())
         cannotSave(path, QStringLiteral("已有同名的文件夹。"));
@@ -39,8 +36,7 @@ void checkWritable(const QString &path)
         cannotSave(path, QStringLiteral("无法写入该文件夹。"));
 }
 
-QString resourceFolderOf(const QString &path)
-{
+QString resourceFolderOf(const QString &path) {
     const QFileInfo info(path);
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_files");
 }
@@ -48,13 +44,11 @@ QString resourceFolderOf(const QString &path)
 
 PageSaver::PageSaver(TWebBrowser *browser) : QObject(browser), m_browser(browser) {}
 
-void PageSaver::attach(QWebEnginePage *page)
-{
+void PageSaver::attach(QWebEnginePage *page) {
     m_page = page;
 }
 
-QString PageSaver::suggestedFileName(const QString &title)
-{
+QString PageSaver::suggestedFileName(const QString &title) {
     QString name = title;
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
     name = name.trimmed();
@@ -63,15 +57,14 @@ QString PageSaver::suggestedFileName(const QString &title)
     return name.isEmpty() ? QStringLiteral("无标题") : name.left(100);
 }
 
-void PageSaver::saveAs()
-{
-    const auto choice = askWhereToSavePage(m_browser->window(), suggestedFileName(m_page ? m_page->title() : QString()));
+void PageSaver::saveAs() {
+    const auto choice =
+        askWhereToSavePage(m_browser->window(), suggestedFileName(m_page ? m_page->title() : QString()));
     if (choice)
         save(choice->path, choice->format);
 }
 
-void PageSaver::save(const QString &path, Format format)
-{
+void PageSaver::save(const QString &path, Format format) {
     if (!m_page)
         throw EOleError(QStringLiteral("没有可保存的网页。"));
     if (!m_pendingPath.isEmpty())
@@ -100,8 +93,7 @@ void PageSaver::save(const QString &path, Format format)
     m_page->save(path, engineFormat);
 }
 
-void PageSaver::takeSaveDownload(QWebEngineDownloadRequest *download)
-{
+void PageSaver::takeSaveDownload(QWebEngineDownloadRequest *download) {
     if (m_pendingPath.isEmpty())
         return;
     const QString path = m_pendingPath;
@@ -126,7 +118,6 @@ void PageSaver::takeSaveDownload(QWebEngineDownloadRequest *download)
     download->accept();
 }
 
-void PageSaver::fail(const QString &path, const QString &reason)
-{
+void PageSaver::fail(const QString &path, const QString &reason) {
     emit saveFailed(cannotSaveText(path, reason));
 }

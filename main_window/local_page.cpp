@@ -6,21 +6,19 @@
 
 const QByteArray PlaceholderPage = "<title>" + SentinelTitle + "</title><body bgcolor=\"#1453BA\">";
 
-QByteArray AboutPage()
-{
+QByteArray AboutPage() {
     return "<title>" + SentinelTitle + "</title><body bgcolor=\"#1453BA\" text=yellow>" +
-           narrowToCodePage(QStringLiteral("软件名称:Lumora V1.21<br>"
-                                           "软件作者:Lumora 开发组<br><br>"
-                                           "本软件只是新闻阅读工具，所显示的新闻内容及其版权均属于各自的发布者。<br>"
-                                           "E-mail:lumora@example.org"));
+           narrowToCodePage(
+               QStringLiteral("软件名称:Lumora V1.21<br>"
+                              "软件作者:Lumora 开发组<br><br>"
+                              "本软件只是新闻阅读工具，所显示的新闻内容及其版权均属于各自的发布者。<br>"
+                              "E-mail:lumora@example.org"));
 }
 
-QString localPagePath()
-{
+QString localPagePath() {
     return widenFromCodePage(runState().ProgramDir) + QStringLiteral("temp.htm");
 }
 
-void writeLocalPage(const QByteArray &page)
-{
+void writeLocalPage(const QByteArray &page) {
     writeTextFile(localPagePath(), page);
 }

@@ -1,7 +1,6 @@
 #include "main_window/run_state.h"
 
-RunState &runState()
-{
+RunState &runState() {
     static RunState state;
     return state;
 }

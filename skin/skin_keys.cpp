@@ -9,15 +9,13 @@
 namespace {
 constexpr int kMaxNameLength = 64;
 
-bool fontInstalled(const QString &family)
-{
+bool fontInstalled(const QString &family) {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
     return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
 }
 
-bool acceptColor(QColor &target, QStringView value)
-{
+bool acceptColor(QColor &target, QStringView value) {
     const std::optional<QColor> color = parseSkinColor(value);
     if (!color)
         return false;
@@ -25,8 +23,7 @@ bool acceptColor(QColor &target, QStringView value)
     return true;
 }
 
-template <int Lowest, int Highest> bool acceptNumber(int &target, QStringView value)
-{
+template <int Lowest, int Highest> bool acceptNumber(int &target, QStringView value) {
     bool ok = false;
     const int number = value.toInt(&ok, 10);
     if (!ok || number < Lowest || number > Highest)
@@ -35,8 +32,7 @@ template <int Lowest, int Highest> bool acceptNumber(int &target, QStringView va
     return true;
 }
 
-bool acceptFontName(QString &target, QStringView value)
-{
+bool acceptFontName(QString &target, QStringView value) {
     const QString family = value.toString();
     if (family.isEmpty() || family.size() > kMaxNameLength || !fontInstalled(family))
         return false;
@@ -44,8 +40,7 @@ bool acceptFontName(QString &target, QStringView value)
     return true;
 }
 
-bool acceptName(QString &target, QStringView value)
-{
+bool acceptName(QString &target, QStringView value) {
     if (value.isEmpty() || value.size() > kMaxNameLength)
         return false;
     for (const QChar c : value)
@@ -56,17 +51,14 @@ bool acceptName(QString &target, QStringView value)
 }
 
 // A value of the style, reached as style.*Part.*Field (or style.*Field for the style's own).
-template <auto Part, auto Field> auto &valueIn(SkinStyle &style)
-{
+template <auto Part, auto Field> auto &valueIn(SkinStyle &style) {
     return style.*Part.*Field;
 }
-template <auto Part, auto Field> QVariant valueOf(const SkinStyle &style)
-{
+template <auto Part, auto Field> QVariant valueOf(const SkinStyle &style) {
     return QVariant::fromValue(style.*Part.*Field);
 }
 
-template <auto Part, auto Field, auto Accept> constexpr SkinKey row(const char *section, const char *key)
-{
+template <auto Part, auto Field, auto Accept> constexpr SkinKey row(const char *section, const char *key) {
     return {QLatin1StringView(section), QLatin1StringView(key),
             [](SkinStyle &style, QStringView value) { return Accept(valueIn<Part, Field>(style), value); },
             &valueOf<Part, Field>};
@@ -108,22 +100,20 @@ const SkinKey kKeys[] = {
 };
 } // namespace
 
-const SkinKey *findSkinKey(QStringView section, QStringView key)
-{
+const SkinKey *findSkinKey(QStringView section, QStringView key) {
     for (const SkinKey &row : kKeys)
-        if (section.compare(row.section, Qt::CaseInsensitive) == 0 && key.compare(row.key, Qt::CaseInsensitive) == 0)
+        if (section.compare(row.section, Qt::CaseInsensitive) == 0 &&
+            key.compare(row.key, Qt::CaseInsensitive) == 0)
             return &row;
     return nullptr;
 }
 
-const SkinKey *findSkinKey(QStringView sectionSlashKey)
-{
+const SkinKey *findSkinKey(QStringView sectionSlashKey) {
     const qsizetype slash = sectionSlashKey.indexOf(u'/');
     return slash < 0 ? nullptr : findSkinKey(sectionSlashKey.first(slash), sectionSlashKey.sliced(slash + 1));
 }
 
-bool isSkinSection(QStringView section)
-{
+bool isSkinSection(QStringView section) {
     for (const SkinKey &row : kKeys)
         if (section.compare(row.section, Qt::CaseInsensitive) == 0)
             return true;

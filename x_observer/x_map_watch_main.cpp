@@ -11,8 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     const char *out = nullptr;
     int first = 1;
     while (first < argc && std::strcmp(argv[first], "--") != 0) {

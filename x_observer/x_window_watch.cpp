@@ -11,15 +11,13 @@
 #include <poll.h>
 
 namespace {
-double monotonicMs()
-{
+double monotonicMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
-pid_t parentOf(pid_t pid)
-{
+pid_t parentOf(pid_t pid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
     FILE *file = std::fopen(path, "r");
@@ -36,8 +34,7 @@ pid_t parentOf(pid_t pid)
 }
 
 // A program started through a wrapper (timeout, a shell) is a descendant of the one started.
-bool isSameOrDescendant(pid_t pid, pid_t ancestor)
-{
+bool isSameOrDescendant(pid_t pid, pid_t ancestor) {
     for (int depth = 0; pid > 1 && depth < 16; ++depth, pid = parentOf(pid))
         if (pid == ancestor)
             return true;
@@ -47,8 +44,7 @@ bool isSameOrDescendant(pid_t pid, pid_t ancestor)
 template <class T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 } // namespace
 
-XWindowWatch::XWindowWatch() : m_start(monotonicMs())
-{
+XWindowWatch::XWindowWatch() : m_start(monotonicMs()) {
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -64,32 +60,31 @@ XWindowWatch::XWindowWatch() : m_start(monotonicMs())
 
     const char name[] = "_NET_WM_PID";
     XcbReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr), &std::free);
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr),
+        &std::free);
     if (atom)
         m_pidAtom = atom->atom;
     xcb_flush(connection);
 }
 
-XWindowWatch::~XWindowWatch()
-{
+XWindowWatch::~XWindowWatch() {
     if (m_connection)
         xcb_disconnect(m_connection);
 }
 
-double XWindowWatch::msSinceStart() const
-{
+double XWindowWatch::msSinceStart() const {
     return monotonicMs() - m_start;
 }
 
-bool XWindowWatch::belongsToProcess(uint32_t window)
-{
+bool XWindowWatch::belongsToProcess(uint32_t window) {
     if (std::find(m_ours.begin(), m_ours.end(), window) != m_ours.end())
         return true;
     if (m_pid == 0)
         return true;
     XcbReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(m_connection,
-                               xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
+                               xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr),
         &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) != 4)
         return false;
@@ -100,8 +95,7 @@ bool XWindowWatch::belongsToProcess(uint32_t window)
     return true;
 }
 
-void XWindowWatch::poll()
-{
+void XWindowWatch::poll() {
     if (!m_connection)
         return;
     while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection)) {
@@ -133,8 +127,7 @@ void XWindowWatch::poll()
     }
 }
 
-void XWindowWatch::waitForEvents(int timeoutMs)
-{
+void XWindowWatch::waitForEvents(int timeoutMs) {
     if (!m_connection)
         return;
     pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
@@ -142,15 +135,14 @@ void XWindowWatch::waitForEvents(int timeoutMs)
     poll();
 }
 
-long XWindowWatch::pixel(uint32_t window, int x, int y) const
-{
+long XWindowWatch::pixel(uint32_t window, int x, int y) const {
     if (!m_connection)
         return -1;
     XcbReply<xcb_get_image_reply_t> image(
-        xcb_get_image_reply(m_connection,
-                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), 1,
-                                          1, ~0u),
-                            nullptr),
+        xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), 1, 1, ~0u),
+            nullptr),
         &std::free);
     // Depth 24 or 32 in 32 bits a pixel, blue first, as every X server here lays it out.
     if (!image || xcb_get_image_data_length(image.get()) < 4)
@@ -159,22 +151,19 @@ long XWindowWatch::pixel(uint32_t window, int x, int y) const
     return long(bgr[2]) << 16 | long(bgr[1]) << 8 | long(bgr[0]);
 }
 
-int XWindowWatch::mapCount() const
-{
+int XWindowWatch::mapCount() const {
     return int(std::count_if(m_events.begin(), m_events.end(),
                              [](const Event &e) { return e.kind == Event::Kind::Map; }));
 }
 
-double XWindowWatch::lastMapMs() const
-{
+double XWindowWatch::lastMapMs() const {
     for (auto it = m_events.rbegin(); it != m_events.rend(); ++it)
         if (it->kind == Event::Kind::Map)
             return it->ms;
     return -1;
 }
 
-uint32_t XWindowWatch::shownWindow() const
-{
+uint32_t XWindowWatch::shownWindow() const {
     std::vector<uint32_t> mapped;
     for (const Event &e : m_events) {
         if (e.kind == Event::Kind::Map)

@@ -15,29 +15,34 @@ private slots:
     void guardReportsAndStopsTheHandler();
 };
 
-void ErrorReportTest::textGetsAFinalFullStop_data()
-{
+void ErrorReportTest::textGetsAFinalFullStop_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "File access denied" << "File access denied.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("comma sorts before") << "a," << "a,";
-    QTest::newRow("bang sorts before") << "Stop!" << "Stop!";
-    QTest::newRow("slash sorts after") << "C:/x/" << "C:/x/.";
-    QTest::newRow("digit") << "I/O error 5" << "I/O error 5.";
-    QTest::newRow("chinese") << "无法保存" << "无法保存.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "File access denied"
+                            << "File access denied.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("comma sorts before") << "a,"
+                                        << "a,";
+    QTest::newRow("bang sorts before") << "Stop!"
+                                       << "Stop!";
+    QTest::newRow("slash sorts after") << "C:/x/"
+                                       << "C:/x/.";
+    QTest::newRow("digit") << "I/O error 5"
+                           << "I/O error 5.";
+    QTest::newRow("chinese") << "无法保存"
+                             << "无法保存.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
-void ErrorReportTest::textGetsAFinalFullStop()
-{
+void ErrorReportTest::textGetsAFinalFullStop() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(errorReportText(message), shown);
 }
 
-void ErrorReportTest::guardReportsAndStopsTheHandler()
-{
+void ErrorReportTest::guardReportsAndStopsTheHandler() {
     ErrorBoxCatcher boxes;
     bool afterThrow = false;
     bool ranOn = false;

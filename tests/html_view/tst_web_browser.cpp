@@ -17,8 +17,7 @@ private slots:
     void unreachableServerShowsOurErrorPage();
 };
 
-void WebBrowserTest::lateBoundCallsNeedADocument()
-{
+void WebBrowserTest::lateBoundCallsNeedADocument() {
     TWebBrowser pane;
     const OleVariant application = pane.Application();
     QVERIFY(application.isObject());
@@ -28,16 +27,17 @@ void WebBrowserTest::lateBoundCallsNeedADocument()
     QVERIFY_THROWS_EXCEPTION(EOleError, OleVariant("text").set("Scroll", "no"));
 }
 
-void WebBrowserTest::titleComesBeforeCompletion()
-{
+void WebBrowserTest::titleComesBeforeCompletion() {
     NewsServer server;
-    server.setRoute("/page.htm", NewsServer::Route::fixed(200, "text/html", "<title>headlines</title><body>x</body>"));
+    server.setRoute("/page.htm",
+                    NewsServer::Route::fixed(200, "text/html", "<title>headlines</title><body>x</body>"));
     const quint16 port = server.listenAny();
     QVERIFY(port);
 
     TWebBrowser pane;
     QStringList events;
-    connect(&pane, &TWebBrowser::OnTitleChange, this, [&](const QString &title) { events << "title " + title; });
+    connect(&pane, &TWebBrowser::OnTitleChange, this,
+            [&](const QString &title) { events << "title " + title; });
     connect(&pane, &TWebBrowser::OnDocumentComplete, this, [&](const OleVariant &, const QString &url) {
         events << "complete " + url;
         // The document and its body are there when its completion is raised.
@@ -52,8 +52,7 @@ void WebBrowserTest::titleComesBeforeCompletion()
     QCOMPARE(events.at(complete - 1), QString("title headlines"));
 }
 
-void WebBrowserTest::unreachableServerShowsOurErrorPage()
-{
+void WebBrowserTest::unreachableServerShowsOurErrorPage() {
     NewsServer server;
     const quint16 port = server.listenAny();
     server.close(); // nobody listens there any more

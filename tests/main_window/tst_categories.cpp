@@ -1,14 +1,14 @@
 // Choosing a category: what the headline pane requests, and the About page.
 #include "error_box_catcher.h"
-#include "quiet_period.h"
 #include "news_site_fixture.h"
+#include "quiet_period.h"
 #include "reader_fixture.h"
 #include "test_main.h"
 
 #include "html_view/web_browser.h"
-#include "news_service/category_table.h"
 #include "main_window/local_page.h"
 #include "main_window/run_state.h"
+#include "news_service/category_table.h"
 #include "ui_Unit1.h"
 
 #include <QDir>
@@ -37,34 +37,29 @@ private:
     std::unique_ptr<ReaderFixture> m_reader;
 };
 
-void CategoriesTest::initTestCase()
-{
+void CategoriesTest::initTestCase() {
     m_site = std::make_unique<NewsSiteFixture>();
     m_reader = std::make_unique<ReaderFixture>();
     m_reader->start();
     QVERIFY(m_reader->waitForBothPanes());
 }
 
-void CategoriesTest::cleanupTestCase()
-{
+void CategoriesTest::cleanupTestCase() {
     m_reader.reset();
     m_site.reset();
 }
 
-void CategoriesTest::init()
-{
+void CategoriesTest::init() {
     m_site->clearRequests();
 }
 
-void CategoriesTest::eachCategoryRequestsItsPage_data()
-{
+void CategoriesTest::eachCategoryRequestsItsPage_data() {
     QTest::addColumn<int>("n");
     for (int n = 1; n <= 11; ++n)
         QTest::newRow(CategoryTable[n - 1].pageName) << n;
 }
 
-void CategoriesTest::eachCategoryRequestsItsPage()
-{
+void CategoriesTest::eachCategoryRequestsItsPage() {
     QFETCH(int, n);
     const QByteArray page = QByteArray("/") + CategoryTable[n - 1].pageName;
     const qsizetype web2Before = m_reader->web2Completions().size();
@@ -77,8 +72,7 @@ void CategoriesTest::eachCategoryRequestsItsPage()
     QCOMPARE(m_reader->web2Completions().size(), web2Before); // the article pane is untouched
 }
 
-void CategoriesTest::reselectingDoesNotReload()
-{
+void CategoriesTest::reselectingDoesNotReload() {
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QVERIFY(m_site->waitForRequest(m_site->primary, "/sports.htm"));
     QSignalSpy navigations(m_reader->web1(), &TWebBrowser::navigationRequested);
@@ -89,8 +83,7 @@ void CategoriesTest::reselectingDoesNotReload()
     QCOMPARE(m_site->targets(m_site->primary), QList<QByteArray>{"/sports.htm"});
 }
 
-void CategoriesTest::selectingByProgramRunsTheHandlerOnce()
-{
+void CategoriesTest::selectingByProgramRunsTheHandlerOnce() {
     QSignalSpy navigations(m_reader->web1(), &TWebBrowser::navigationRequested);
     m_reader->selector(3)->setChecked(true);
     QCOMPARE(navigations.size(), 1);
@@ -101,16 +94,14 @@ void CategoriesTest::selectingByProgramRunsTheHandlerOnce()
     QCOMPARE(m_site->targets(m_site->primary), QList<QByteArray>{"/yule.htm"});
 }
 
-void CategoriesTest::keyboardDoesNotSelect_data()
-{
+void CategoriesTest::keyboardDoesNotSelect_data() {
     QTest::addColumn<int>("key");
     QTest::newRow("space") << int(Qt::Key_Space);
     QTest::newRow("return") << int(Qt::Key_Return);
     QTest::newRow("enter") << int(Qt::Key_Enter);
 }
 
-void CategoriesTest::keyboardDoesNotSelect()
-{
+void CategoriesTest::keyboardDoesNotSelect() {
     QFETCH(int, key);
     TsuiRadioButton *target = m_reader->selector(9);
     QVERIFY(!target->isChecked());
@@ -124,8 +115,7 @@ void CategoriesTest::keyboardDoesNotSelect()
     QVERIFY(m_site->targets(m_site->primary).isEmpty());
 }
 
-void CategoriesTest::aboutIsWrittenAndShownLocally()
-{
+void CategoriesTest::aboutIsWrittenAndShownLocally() {
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
     const qsizetype web2Before = m_reader->web2Completions().size();
     QTest::mouseClick(m_reader->selector(12), Qt::LeftButton);
@@ -137,7 +127,9 @@ void CategoriesTest::aboutIsWrittenAndShownLocally()
     QCOMPARE(m_reader->web2Completions().size(), web2Before);
 
     const QByteArray about = AboutPage();
-    QVERIFY(about.startsWith("<title>" + SentinelTitle + "</title><body bgcolor=\"#1453BA\" text=yellow>软件名称:Lumora V1.21<br>软件作者:"));
+    QVERIFY(
+        about.startsWith("<title>" + SentinelTitle +
+                         "</title><body bgcolor=\"#1453BA\" text=yellow>软件名称:Lumora V1.21<br>软件作者:"));
     QVERIFY(about.contains("<br><br>"));
     QVERIFY(about.contains("<br>E-mail:"));
     QVERIFY(about.endsWith("@example.org"));
@@ -146,7 +138,8 @@ void CategoriesTest::aboutIsWrittenAndShownLocally()
     // Yellow text on the blue page
     auto looksLikeAbout = [this] {
         const QImage image = m_reader->web1()->grab().toImage();
-        if (image.isNull() || QColor(image.pixel(image.width() - 5, image.height() - 5)) != QColor(0x14, 0x53, 0xBA))
+        if (image.isNull() ||
+            QColor(image.pixel(image.width() - 5, image.height() - 5)) != QColor(0x14, 0x53, 0xBA))
             return false;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 200; ++x) {
@@ -159,8 +152,7 @@ void CategoriesTest::aboutIsWrittenAndShownLocally()
     QTRY_VERIFY_WITH_TIMEOUT(looksLikeAbout(), 5000);
 }
 
-void CategoriesTest::unwritableAboutPageIsReported()
-{
+void CategoriesTest::unwritableAboutPageIsReported() {
     m_reader->selector(1)->setChecked(true);
     QVERIFY(m_reader->waitForHeadline("/news.htm"));
     QVERIFY(QFile::remove(m_reader->path("temp.htm")));
@@ -175,19 +167,18 @@ void CategoriesTest::unwritableAboutPageIsReported()
     QVERIFY(QDir().rmdir(m_reader->path("temp.htm")));
 }
 
-void CategoriesTest::storedBaseIsUsedAsItIs_data()
-{
+void CategoriesTest::storedBaseIsUsedAsItIs_data() {
     QTest::addColumn<QByteArray>("newsurl");
     QTest::addColumn<QByteArray>("target");
     const QByteArray host = "http://127.0.0.1:" + QByteArray::number(LUMORA_TEST_PRIMARY_PORT);
     QTest::newRow("no final slash") << host + "/news" << QByteArray("/newssports.htm");
-    QTest::newRow("spaces and Chinese") << host + "/新 闻/" << QByteArray("/%E6%96%B0%20%E9%97%BB/sports.htm");
+    QTest::newRow("spaces and Chinese")
+        << host + "/新 闻/" << QByteArray("/%E6%96%B0%20%E9%97%BB/sports.htm");
     QTest::newRow("2047 characters") << host + "/" + QByteArray(2047 - host.size() - 1, 'a')
                                      << "/" + QByteArray(2047 - host.size() - 1, 'a') + "sports.htm";
 }
 
-void CategoriesTest::storedBaseIsUsedAsItIs()
-{
+void CategoriesTest::storedBaseIsUsedAsItIs() {
     QFETCH(QByteArray, newsurl);
     QFETCH(QByteArray, target);
     ReaderFixture reader;

@@ -16,8 +16,7 @@ namespace {
 
 const QByteArray kErrorTitle = QStringLiteral("无法显示网页").toUtf8();
 
-QUrl mirrorPage(const char *name)
-{
+QUrl mirrorPage(const char *name) {
     return QUrl(QString::fromLatin1(MirrorNewsBase + name));
 }
 } // namespace
@@ -51,19 +50,16 @@ private:
     std::unique_ptr<ReaderFixture> m_reader;
 };
 
-void FailoverTest::init()
-{
+void FailoverTest::init() {
     m_site = std::make_unique<NewsSiteFixture>();
 }
 
-void FailoverTest::cleanup()
-{
+void FailoverTest::cleanup() {
     m_reader.reset();
     m_site.reset();
 }
 
-void FailoverTest::startReader(const QByteArray &config)
-{
+void FailoverTest::startReader(const QByteArray &config) {
     m_reader = std::make_unique<ReaderFixture>();
     if (!config.isEmpty())
         m_reader->writeFile("config.ini", config);
@@ -72,13 +68,11 @@ void FailoverTest::startReader(const QByteArray &config)
     QCOMPARE(runState().LastTitle, SentinelTitle);
 }
 
-bool FailoverTest::waitForTitle(const QByteArray &title, int timeoutMs)
-{
+bool FailoverTest::waitForTitle(const QByteArray &title, int timeoutMs) {
     return waitFor([&] { return runState().LastTitle == title; }, timeoutMs);
 }
 
-bool FailoverTest::waitForCompletionOf(const QUrl &address)
-{
+bool FailoverTest::waitForCompletionOf(const QUrl &address) {
     return waitFor(
         [&] {
             for (const QList<QVariant> &completion : m_reader->web1Completions())
@@ -89,8 +83,7 @@ bool FailoverTest::waitForCompletionOf(const QUrl &address)
         20000);
 }
 
-void FailoverTest::primaryDownSwitchesToMirror_data()
-{
+void FailoverTest::primaryDownSwitchesToMirror_data() {
     QTest::addColumn<int>("chosen");
     QTest::addColumn<int>("mirrorNavigations");
     // Choosing another category: the switch asks for the mirror's page, then selecting "时事" asks again.
@@ -98,8 +91,7 @@ void FailoverTest::primaryDownSwitchesToMirror_data()
     QTest::newRow("时事") << 1 << 1;
 }
 
-void FailoverTest::primaryDownSwitchesToMirror()
-{
+void FailoverTest::primaryDownSwitchesToMirror() {
     QFETCH(int, chosen);
     QFETCH(int, mirrorNavigations);
     m_site->primary.close();
@@ -124,8 +116,7 @@ void FailoverTest::primaryDownSwitchesToMirror()
     QVERIFY(m_site->targets(m_site->mirror).size() <= 2);
 }
 
-void FailoverTest::bothDownSwitchesOnlyOnce()
-{
+void FailoverTest::bothDownSwitchesOnlyOnce() {
     m_site->primary.close();
     m_site->mirror.close();
     startReader();
@@ -146,20 +137,19 @@ void FailoverTest::bothDownSwitchesOnlyOnce()
     QCOMPARE(runState().LastTitle, kErrorTitle);
 }
 
-void FailoverTest::wrongTitleCountsAsFailure_data()
-{
+void FailoverTest::wrongTitleCountsAsFailure_data() {
     QTest::addColumn<QByteArray>("page");
     QTest::newRow("title differs in case") << QByteArray("<title>Vorn</title><body>x</body>");
     QTest::newRow("page reached from the headlines")
-        << QByteArray("<title>" + SentinelTitle + "</title><body><script>setTimeout(function(){location.href='other.htm'},200)"
+        << QByteArray("<title>" + SentinelTitle +
+                      "</title><body><script>setTimeout(function(){location.href='other.htm'},200)"
                       "</script></body>");
     // The page takes the agreed title only after its frame has loaded: the frame's completion counts.
-    QTest::newRow("frame completes first")
-        << QByteArray("<body><iframe src='frame.htm' onload=\"document.title='" + SentinelTitle + "'\"></iframe></body>");
+    QTest::newRow("frame completes first") << QByteArray(
+        "<body><iframe src='frame.htm' onload=\"document.title='" + SentinelTitle + "'\"></iframe></body>");
 }
 
-void FailoverTest::wrongTitleCountsAsFailure()
-{
+void FailoverTest::wrongTitleCountsAsFailure() {
     QFETCH(QByteArray, page);
     m_site->writePage("sports.htm", page);
     m_site->writePage("other.htm", "<title>other</title><body>other</body>");
@@ -171,8 +161,7 @@ void FailoverTest::wrongTitleCountsAsFailure()
     QCOMPARE(runState().FailoverCount, 1);
 }
 
-void FailoverTest::localPagesNeverSwitch()
-{
+void FailoverTest::localPagesNeverSwitch() {
     startReader();
     QTest::mouseClick(m_reader->selector(12), Qt::LeftButton);
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
@@ -183,8 +172,7 @@ void FailoverTest::localPagesNeverSwitch()
     QVERIFY(m_site->targets(m_site->primary).isEmpty() && m_site->targets(m_site->mirror).isEmpty());
 }
 
-void FailoverTest::switchedServerIsKeptForTheNextRun()
-{
+void FailoverTest::switchedServerIsKeptForTheNextRun() {
     m_site->primary.close();
     startReader();
     QTest::mouseClick(m_reader->selector(3), Qt::LeftButton);
@@ -201,13 +189,13 @@ void FailoverTest::switchedServerIsKeptForTheNextRun()
     QVERIFY(m_site->waitForRequest(m_site->mirror, "/sports.htm"));
 }
 
-void FailoverTest::documentWithoutBodyIsNotJudged()
-{
+void FailoverTest::documentWithoutBodyIsNotJudged() {
     // An SVG document has a title but no body: the completion stops at the scroll bars.
-    m_site->primary.setRoute("/sports.htm",
-                             NewsServer::Route::fixed(200, "image/svg+xml",
-                                                      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-                                                      "<title>picture</title><rect width='10' height='10'/></svg>"));
+    m_site->primary.setRoute(
+        "/sports.htm",
+        NewsServer::Route::fixed(200, "image/svg+xml",
+                                 "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                 "<title>picture</title><rect width='10' height='10'/></svg>"));
     startReader();
     ErrorBoxCatcher boxes;
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
@@ -219,10 +207,10 @@ void FailoverTest::documentWithoutBodyIsNotJudged()
     QVERIFY(boxes.texts().isEmpty());
 }
 
-void FailoverTest::tallPageShowsNoScrollBars()
-{
-    m_site->writePage("sports.htm", "<title>" + SentinelTitle + "</title><body style='margin:0;background:#00ff00'>"
-                                    "<div style='width:3000px;height:5000px'></div></body>");
+void FailoverTest::tallPageShowsNoScrollBars() {
+    m_site->writePage("sports.htm", "<title>" + SentinelTitle +
+                                        "</title><body style='margin:0;background:#00ff00'>"
+                                        "<div style='width:3000px;height:5000px'></div></body>");
     startReader();
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QVERIFY(m_site->waitForRequest(m_site->primary, "/sports.htm"));
@@ -236,30 +224,31 @@ void FailoverTest::tallPageShowsNoScrollBars()
     QTRY_VERIFY_WITH_TIMEOUT(edgesAreGreen(), 10000);
 }
 
-void FailoverTest::badAnswersEndInACompletion_data()
-{
+void FailoverTest::badAnswersEndInACompletion_data() {
     using Route = NewsServer::Route;
     QTest::addColumn<Route>("route");
     QTest::addColumn<QByteArray>("title");
     QTest::newRow("never answers") << Route::hang() << kErrorTitle;
     QTest::newRow("garbage") << Route::garbage() << kErrorTitle;
     QTest::newRow("closes at once") << Route::closeImmediately() << kErrorTitle;
-    QTest::newRow("404 page") << Route::fixed(404, "text/html", "<title>Not Found</title>missing") << QByteArray("Not Found");
+    QTest::newRow("404 page") << Route::fixed(404, "text/html", "<title>Not Found</title>missing")
+                              << QByteArray("Not Found");
     QTest::newRow("500 empty") << Route::fixed(500, "text/html", "") << QByteArray();
     QTest::newRow("redirect loop") << Route::redirect("/sports.htm") << kErrorTitle;
     QByteArray huge = "<title>huge</title>";
     while (huge.size() < (8 << 20))
         huge += "<p>" + QStringLiteral("很长的新闻页面。").toUtf8().repeated(20) + "</p>\n";
     QTest::newRow("huge page") << Route::fixed(200, "text/html", huge) << QByteArray();
-    QTest::newRow("image") << Route::fixed(200, "image/png", QByteArray::fromBase64(
-                                  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="))
+    QTest::newRow("image") << Route::fixed(
+                                  200, "image/png",
+                                  QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUl"
+                                                         "EQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="))
                            << QByteArray();
     QTest::newRow("pdf") << Route::fixed(200, "application/pdf", "%PDF-1.4\n%%EOF\n") << kErrorTitle;
     QTest::newRow("plain text") << Route::fixed(200, "text/plain", "just text") << QByteArray();
 }
 
-void FailoverTest::badAnswersEndInACompletion()
-{
+void FailoverTest::badAnswersEndInACompletion() {
     QFETCH(NewsServer::Route, route);
     QFETCH(QByteArray, title);
     m_site->primary.setRoute("/sports.htm", route);
@@ -280,8 +269,7 @@ void FailoverTest::badAnswersEndInACompletion()
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
 }
 
-void FailoverTest::deadRendererShowsTheErrorPage()
-{
+void FailoverTest::deadRendererShowsTheErrorPage() {
     startReader();
     const qint64 pid = m_reader->web1()->rendererProcessId();
     QVERIFY(pid > 0);

@@ -18,8 +18,7 @@ constexpr long kPlaceholderBlue = 0x1453BA;
 struct Pane {
     const char *name;
     QRect rect;
-    QList<QPoint> points() const
-    {
+    QList<QPoint> points() const {
         const QRect inner = rect.adjusted(12, 12, -12, -12);
         return {rect.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()};
     }
@@ -27,7 +26,8 @@ struct Pane {
 // The design's panes with the built-in skin (border 1): frame at (1, 0), group boxes at (8, 32)
 // and (8, 232) in it, each pane at (8, 16) in its group box.
 const QPoint kTitleBarPoint(100, 10);
-const Pane kPanes[] = {{"headline pane", QRect(17, 48, 745, 145)}, {"article pane", QRect(17, 248, 745, 273)}};
+const Pane kPanes[] = {{"headline pane", QRect(17, 48, 745, 145)},
+                       {"article pane", QRect(17, 248, 745, 273)}};
 } // namespace
 
 class FirstShowTest : public QObject {
@@ -37,8 +37,7 @@ private slots:
     void mappedOnceAndPanesGoStraightToThePlaceholder();
 };
 
-void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder()
-{
+void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
     QTemporaryDir folder;
     const QString program = folder.filePath("lumora");
     QVERIFY(QFile::copy(LUMORA_BINARY, program));
@@ -73,7 +72,8 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder()
             for (const QPoint &point : pane.points()) {
                 const long colour = watch.pixel(window, point.x(), point.y());
                 allBlue = allBlue && colour == kPlaceholderBlue;
-                if (colour != kFrameColour && colour != kPlaceholderBlue && colour >= 0 && unexpected.size() < 20)
+                if (colour != kFrameColour && colour != kPlaceholderBlue && colour >= 0 &&
+                    unexpected.size() < 20)
                     unexpected << QStringLiteral("%1 at %2 ms: #%3 at (%4, %5)")
                                       .arg(pane.name)
                                       .arg(watch.msSinceStart(), 0, 'f', 0)

@@ -14,8 +14,7 @@ private slots:
     void resizeRelaysThePanes();
 };
 
-void LayoutTest::resizeRelaysThePanes_data()
-{
+void LayoutTest::resizeRelaysThePanes_data() {
     QTest::addColumn<QSize>("requested");
     QTest::addColumn<QSize>("frame");
     QTest::addColumn<int>("gb1Width");
@@ -23,17 +22,17 @@ void LayoutTest::resizeRelaysThePanes_data()
     QTest::addColumn<QSize>("gb2");
     QTest::addColumn<QSize>("web2");
 
-    QTest::newRow("settings defaults") << QSize(775, 507) << QSize(775, 507) << 759 << 743 << QSize(759, 265)
-                                       << QSize(743, 243);
+    QTest::newRow("settings defaults")
+        << QSize(775, 507) << QSize(775, 507) << 759 << 743 << QSize(759, 265) << QSize(743, 243);
     QTest::newRow("design size") << QSize(777, 534) << QSize(777, 534) << 761 << 745 << QSize(761, 292)
                                  << QSize(745, 270);
-    QTest::newRow("minimum") << QSize(100, 20) << QSize(123, 49) << 107 << 91 << QSize(107, 0) << QSize(91, 0);
+    QTest::newRow("minimum") << QSize(100, 20) << QSize(123, 49) << 107 << 91 << QSize(107, 0)
+                             << QSize(91, 0);
     QTest::newRow("larger") << QSize(1000, 800) << QSize(1000, 800) << 984 << 968 << QSize(984, 558)
                             << QSize(968, 536);
 }
 
-void LayoutTest::resizeRelaysThePanes()
-{
+void LayoutTest::resizeRelaysThePanes() {
     QFETCH(QSize, requested);
     QFETCH(QSize, frame);
     QFETCH(int, gb1Width);

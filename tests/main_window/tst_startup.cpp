@@ -32,8 +32,7 @@ private slots:
     void skinBesideTheProgramIsApplied();
 };
 
-void StartupTest::firstRunIsCentredAndSaved()
-{
+void StartupTest::firstRunIsCentredAndSaved() {
     ReaderFixture reader;
     TForm1 *form = reader.start();
     QCOMPARE(reader.readFile("temp.htm"), PlaceholderPage);
@@ -47,43 +46,46 @@ void StartupTest::firstRunIsCentredAndSaved()
     QCOMPARE(runState().ProgramDir, QDir(reader.programDir()).absolutePath().toUtf8() + '/');
 
     reader.close();
-    const QByteArray expected = "[option]\r\nnewsurl=" + PrimaryNewsBase + "\r\nwidth=777\r\nheight=534\r\nleft=" +
-                                QByteArray::number(form->x()) + "\r\ntop=" + QByteArray::number(form->y()) + "\r\n";
+    const QByteArray expected = "[option]\r\nnewsurl=" + PrimaryNewsBase +
+                                "\r\nwidth=777\r\nheight=534\r\nleft=" + QByteArray::number(form->x()) +
+                                "\r\ntop=" + QByteArray::number(form->y()) + "\r\n";
     QCOMPARE(reader.readFile("config.ini"), expected);
 }
 
-void StartupTest::settingsAreApplied_data()
-{
+void StartupTest::settingsAreApplied_data() {
     QTest::addColumn<QByteArray>("config");
     QTest::addColumn<QSize>("frame");
     QTest::addColumn<QPoint>("position");
     QTest::addColumn<QByteArray>("newsBase");
 
-    QTest::newRow("stored values") << QByteArray("[option]\r\nnewsurl=http://news.example.org/\r\nwidth=700\r\n"
-                                                 "height=500\r\nleft=40\r\ntop=30\r\n")
-                                   << QSize(700, 500) << QPoint(40, 30) << QByteArray("http://news.example.org/");
-    QTest::newRow("no option section") << QByteArray("[other]\r\nwidth=300\r\n") << QSize(775, 507)
-                                       << QPoint(15, 33) << PrimaryNewsBase;
+    QTest::newRow("stored values") << QByteArray(
+                                          "[option]\r\nnewsurl=http://news.example.org/\r\nwidth=700\r\n"
+                                          "height=500\r\nleft=40\r\ntop=30\r\n")
+                                   << QSize(700, 500) << QPoint(40, 30)
+                                   << QByteArray("http://news.example.org/");
+    QTest::newRow("no option section")
+        << QByteArray("[other]\r\nwidth=300\r\n") << QSize(775, 507) << QPoint(15, 33) << PrimaryNewsBase;
     QTest::newRow("hex and junk") << QByteArray("[option]\nwidth=0x300\nheight=abc\nleft=$10\ntop= 20\n")
                                   << QSize(768, 507) << QPoint(16, 20) << PrimaryNewsBase;
-    QTest::newRow("stored mirror") << QByteArray("[OPTION]\r\nNewsUrl=" + MirrorNewsBase + "\r\n") << QSize(775, 507)
-                                   << QPoint(15, 33) << MirrorNewsBase;
-    QTest::newRow("empty newsurl") << QByteArray("[option]\r\nnewsurl=\r\n") << QSize(775, 507) << QPoint(15, 33)
-                                   << QByteArray();
-    QTest::newRow("below the minimum") << QByteArray("[option]\r\nwidth=100\r\nheight=10\r\n") << QSize(123, 49)
-                                       << QPoint(15, 33) << PrimaryNewsBase;
+    QTest::newRow("stored mirror") << QByteArray("[OPTION]\r\nNewsUrl=" + MirrorNewsBase + "\r\n")
+                                   << QSize(775, 507) << QPoint(15, 33) << MirrorNewsBase;
+    QTest::newRow("empty newsurl") << QByteArray("[option]\r\nnewsurl=\r\n") << QSize(775, 507)
+                                   << QPoint(15, 33) << QByteArray();
+    QTest::newRow("below the minimum") << QByteArray("[option]\r\nwidth=100\r\nheight=10\r\n")
+                                       << QSize(123, 49) << QPoint(15, 33) << PrimaryNewsBase;
     QTest::newRow("off the screen") << QByteArray("[option]\r\nleft=-3000\r\ntop=5000\r\n") << QSize(775, 507)
                                     << QPoint(-3000, 5000) << PrimaryNewsBase;
     // Larger than any desktop: bounded like the window system bounds a window, no huge window.
     QTest::newRow("huge size") << QByteArray("[option]\r\nwidth=2147483647\r\nheight=$7FFFFFFF\r\n")
                                << QSize(1280 + 12 - 2, 1024 + 12 - 1) << QPoint(15, 33) << PrimaryNewsBase;
     QByteArray junk("\x00\xff\xfe junk\r\n", 10);
-    junk += "[option]\r\n" + QByteArray(100000, 'x') + "\r\nwidth=640\r\nheight=" + QByteArray(5000, '9') + "\r\n";
-    QTest::newRow("binary junk and huge lines") << junk << QSize(640, 507) << QPoint(15, 33) << PrimaryNewsBase;
+    junk += "[option]\r\n" + QByteArray(100000, 'x') + "\r\nwidth=640\r\nheight=" + QByteArray(5000, '9') +
+            "\r\n";
+    QTest::newRow("binary junk and huge lines")
+        << junk << QSize(640, 507) << QPoint(15, 33) << PrimaryNewsBase;
 }
 
-void StartupTest::settingsAreApplied()
-{
+void StartupTest::settingsAreApplied() {
     QFETCH(QByteArray, config);
     QFETCH(QSize, frame);
     QFETCH(QPoint, position);
@@ -99,10 +101,10 @@ void StartupTest::settingsAreApplied()
     QCOMPARE(runState().FailoverCount, 0);
 }
 
-void StartupTest::closeKeepsTheRestOfTheFile()
-{
+void StartupTest::closeKeepsTheRestOfTheFile() {
     ReaderFixture reader;
-    reader.writeFile("config.ini", "; my settings\r\n[view]\r\nzoom=2\r\n[Option]\r\nTOP=5\r\nextra=keep me\r\n\r\n");
+    reader.writeFile("config.ini",
+                     "; my settings\r\n[view]\r\nzoom=2\r\n[Option]\r\nTOP=5\r\nextra=keep me\r\n\r\n");
     TForm1 *form = reader.start();
     runState().NewsBase = MirrorNewsBase;
     form->ui()->suiForm1->setFrameWidth(600);
@@ -110,12 +112,11 @@ void StartupTest::closeKeepsTheRestOfTheFile()
     form->move(70, 80);
     reader.close();
     QCOMPARE(reader.readFile("config.ini"),
-             "; my settings\r\n[view]\r\nzoom=2\r\n[Option]\r\nTOP=80\r\nextra=keep me\r\nnewsurl=" + MirrorNewsBase +
-                 "\r\nwidth=600\r\nheight=400\r\nleft=70\r\n\r\n");
+             "; my settings\r\n[view]\r\nzoom=2\r\n[Option]\r\nTOP=80\r\nextra=keep me\r\nnewsurl=" +
+                 MirrorNewsBase + "\r\nwidth=600\r\nheight=400\r\nleft=70\r\n\r\n");
 }
 
-void StartupTest::bothPanesShowThePlaceholderWithoutNetwork()
-{
+void StartupTest::bothPanesShowThePlaceholderWithoutNetwork() {
     NewsServer primary, mirror;
     QVERIFY(primary.listen(LUMORA_TEST_PRIMARY_PORT));
     QVERIFY(mirror.listen(LUMORA_TEST_MIRROR_PORT));
@@ -125,14 +126,14 @@ void StartupTest::bothPanesShowThePlaceholderWithoutNetwork()
     const QColor blue(0x14, 0x53, 0xBA);
     QTRY_COMPARE_WITH_TIMEOUT(centrePixel(reader.web1()), blue, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(centrePixel(reader.web2()), blue, 10000);
-    QCOMPARE(reader.web1Completions().first().at(1).toString(), QUrl::fromLocalFile(reader.path("temp.htm")).toString());
+    QCOMPARE(reader.web1Completions().first().at(1).toString(),
+             QUrl::fromLocalFile(reader.path("temp.htm")).toString());
     QuietPeriod::watch(QuietPeriod::kNoRequest);
     QVERIFY(primary.requests().isEmpty());
     QVERIFY(mirror.requests().isEmpty());
 }
 
-void StartupTest::unwritablePlaceholderEndsStartup()
-{
+void StartupTest::unwritablePlaceholderEndsStartup() {
     ReaderFixture reader;
     QVERIFY(QDir().mkpath(reader.path("temp.htm")));
     reader.writeFile("config.ini", "[option]\r\nwidth=500\r\nleft=3\r\n");
@@ -150,8 +151,7 @@ void StartupTest::unwritablePlaceholderEndsStartup()
     QVERIFY(reader.web2Completions().isEmpty());
 }
 
-void StartupTest::unwritableSettingsStillClose()
-{
+void StartupTest::unwritableSettingsStillClose() {
     ReaderFixture reader;
     QVERIFY(QDir().mkpath(reader.path("config.ini")));
     ErrorBoxCatcher boxes;
@@ -162,8 +162,7 @@ void StartupTest::unwritableSettingsStillClose()
     QVERIFY(!form->isVisible());
 }
 
-void StartupTest::copiedProgramKeepsItsFilesBesideItself()
-{
+void StartupTest::copiedProgramKeepsItsFilesBesideItself() {
     QTemporaryDir folder;
     const QString program = folder.filePath("lumora");
     QVERIFY(QFile::copy(LUMORA_BINARY, program));
@@ -183,8 +182,7 @@ void StartupTest::copiedProgramKeepsItsFilesBesideItself()
     QVERIFY(!QFile::exists(QDir::root().filePath("temp.htm")));
 }
 
-void StartupTest::skinBesideTheProgramIsApplied_data()
-{
+void StartupTest::skinBesideTheProgramIsApplied_data() {
     QTest::addColumn<QByteArray>("skin");
     QTest::addColumn<bool>("restyled");
     QTest::addColumn<int>("border");
@@ -197,8 +195,7 @@ void StartupTest::skinBesideTheProgramIsApplied_data()
                                      << false << 1;
 }
 
-void StartupTest::skinBesideTheProgramIsApplied()
-{
+void StartupTest::skinBesideTheProgramIsApplied() {
     QFETCH(QByteArray, skin);
     QFETCH(bool, restyled);
     QFETCH(int, border);

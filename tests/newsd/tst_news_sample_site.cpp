@@ -73,7 +73,8 @@ void TestNewsSampleSite::categoryPage() {
     QVERIFY(isUtf8(bytes));
     const QString html = QString::fromUtf8(bytes);
     QVERIFY(declaresUtf8(html));
-    QCOMPARE(captures(html, QStringLiteral("<title>(.*?)</title>")), QStringList{QString::fromLatin1(SentinelTitle)});
+    QCOMPARE(captures(html, QStringLiteral("<title>(.*?)</title>")),
+             QStringList{QString::fromLatin1(SentinelTitle)});
 
     static const QString headlinePattern =
         QStringLiteral(R"re(<a href="(articles/[^"]+)" target="_blank">)re");

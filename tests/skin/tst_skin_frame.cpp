@@ -9,7 +9,7 @@
 namespace {
 struct FramedWindow {
     explicit FramedWindow(int border = 1) {
-        window.setMinimumSize(130, 0); // a design minimum the frame replaces
+        window.setMinimumSize(130, 0);          // a design minimum the frame replaces
         window.setGeometry(100, 100, 410, 320); // the design's window, before the frame takes over
         frame = new TsuiForm(&window);
         frame->setGeometry(border, 0, 400 - 2 * border, 300 - border); // the frame's design size

@@ -9,8 +9,7 @@
 #include <QFileInfo>
 #include <QTest>
 
-NewsSiteFixture::NewsSiteFixture()
-{
+NewsSiteFixture::NewsSiteFixture() {
     for (const Category &category : CategoryTable) {
         if (category.pageName)
             writePage(QString::fromLatin1(category.pageName), headlinePage(category.caption));
@@ -21,13 +20,12 @@ NewsSiteFixture::NewsSiteFixture()
         qFatal("the test news servers cannot listen on their ports");
 }
 
-QByteArray NewsSiteFixture::headlinePage(const QByteArray &body)
-{
-    return "<html><head><meta charset=\"utf-8\"><title>" + SentinelTitle + "</title></head><body>" + body + "</body></html>";
+QByteArray NewsSiteFixture::headlinePage(const QByteArray &body) {
+    return "<html><head><meta charset=\"utf-8\"><title>" + SentinelTitle + "</title></head><body>" + body +
+           "</body></html>";
 }
 
-void NewsSiteFixture::writePage(const QString &name, const QByteArray &html) const
-{
+void NewsSiteFixture::writePage(const QString &name, const QByteArray &html) const {
     const QString path = m_root.filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -35,8 +33,7 @@ void NewsSiteFixture::writePage(const QString &name, const QByteArray &html) con
         qFatal("cannot write %s", qPrintable(path));
 }
 
-QList<QByteArray> NewsSiteFixture::targets(const NewsServer &server) const
-{
+QList<QByteArray> NewsSiteFixture::targets(const NewsServer &server) const {
     QList<QByteArray> result;
     for (const NewsServer::Request &request : server.requests()) {
         if (request.target != "/favicon.ico")
@@ -45,13 +42,12 @@ QList<QByteArray> NewsSiteFixture::targets(const NewsServer &server) const
     return result;
 }
 
-bool NewsSiteFixture::waitForRequest(const NewsServer &server, const QByteArray &target, int timeoutMs) const
-{
+bool NewsSiteFixture::waitForRequest(const NewsServer &server, const QByteArray &target,
+                                     int timeoutMs) const {
     return waitFor([&] { return targets(server).contains(target); }, timeoutMs);
 }
 
-void NewsSiteFixture::clearRequests()
-{
+void NewsSiteFixture::clearRequests() {
     primary.clearRequests();
     mirror.clearRequests();
 }

@@ -5,8 +5,7 @@
 #include <QFile>
 
 // True when some process has pid as its parent.
-inline bool hasChildProcess(qint64 pid)
-{
+inline bool hasChildProcess(qint64 pid) {
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));

@@ -18,8 +18,7 @@ inline constexpr int kNoWindowFromClick = 500;
 // for would complete well within half a second after that.
 inline constexpr int kNoPaneLoad = 1500;
 
-inline void watch(int milliseconds)
-{
+inline void watch(int milliseconds) {
     QTest::qWait(milliseconds);
 }
 } // namespace QuietPeriod

@@ -5,8 +5,7 @@
 #include <QTest>
 
 #define LUMORA_TEST_MAIN(TestObject)                                                                         \
-    int main(int argc, char *argv[])                                                                         \
-    {                                                                                                        \
+    int main(int argc, char *argv[]) {                                                                       \
         TApplication application(argc, argv);                                                                \
         application.SetTitle(QStringLiteral("Lumora"));                                                      \
         TestObject test;                                                                                     \

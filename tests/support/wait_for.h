@@ -6,8 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-template <class Condition> [[nodiscard]] bool waitFor(Condition done, int timeoutMs = 15000)
-{
+template <class Condition> [[nodiscard]] bool waitFor(Condition done, int timeoutMs = 15000) {
     if (done())
         return true;
     QEventLoop loop;
