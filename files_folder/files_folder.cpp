@@ -29,6 +29,15 @@ bool makeFolder(const QString &dir) {
     return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
            QFileInfo(path).isDir();
 }
+
+// Empty when there is no home folder to put it in.
+QString userFilesDir(const UserEnvironment &env) {
+    if (QDir::isAbsolutePath(env.xdgConfigHome))
+        return withSlash(QDir::cleanPath(env.xdgConfigHome)) + QStringLiteral("lumora/");
+    if (QDir::isAbsolutePath(env.home))
+        return withSlash(QDir::cleanPath(env.home)) + QStringLiteral(".config/lumora/");
+    return QString();
+}
 } // namespace
 
 UserEnvironment UserEnvironment::fromProcess() {
@@ -45,14 +54,6 @@ bool canCreateFileIn(const QString &dir) {
         return false;
     QTemporaryFile probe(withSlash(dir) + QStringLiteral(".lumora-write-test-XXXXXX"));
     return probe.open();
-}
-
-QString userFilesDir(const UserEnvironment &env) {
-    if (QDir::isAbsolutePath(env.xdgConfigHome))
-        return withSlash(QDir::cleanPath(env.xdgConfigHome)) + QStringLiteral("lumora/");
-    if (QDir::isAbsolutePath(env.home))
-        return withSlash(QDir::cleanPath(env.home)) + QStringLiteral(".config/lumora/");
-    return QString();
 }
 
 FilesFolder filesFolderFor(const QString &programDir, bool programDirWritable, const UserEnvironment &env) {

@@ -23,11 +23,9 @@ struct FilesFolder {
 // permission bits: those say nothing about root, access lists or read-only mounts.
 bool canCreateFileIn(const QString &dir);
 
-// $XDG_CONFIG_HOME/lumora/ or, without an absolute $XDG_CONFIG_HOME, ~/.config/lumora/.
-// Empty when there is no home folder to put it in.
-QString userFilesDir(const UserEnvironment &env);
-
-// The choice itself, for a program folder (ending in '/') that can or cannot be written.
+// The choice itself, for a program folder (ending in '/') that can or cannot be written: that
+// folder, or $XDG_CONFIG_HOME/lumora/ (~/.config/lumora/ without an absolute $XDG_CONFIG_HOME).
+// Without a home folder either, the program folder.
 FilesFolder filesFolderFor(const QString &programDir, bool programDirWritable, const UserEnvironment &env);
 
 // The choice for this process: tries the program folder and, when the user's folder is chosen,
