@@ -6,6 +6,7 @@
 #include "code_page/code_page.h"
 #include "controls/design_font.h"
 #include "errors/errors.h"
+#include "files_folder/files_folder.h"
 #include "ini_store/ini_file.h"
 #include "main_window/local_page.h"
 #include "main_window/run_state.h"
@@ -75,11 +76,13 @@ TsuiRadioButton *TForm1::categorySelector(int n) const {
 void TForm1::FormCreate() {
     RunState &state = runState();
     state.ProgramDir = narrowToCodePage(QFileInfo(Application->ExeName()).absolutePath() + QLatin1Char('/'));
+    const FilesFolder files = chooseFilesFolder(widenFromCodePage(state.ProgramDir));
+    state.FilesDir = narrowToCodePage(files.dir);
     writeLocalPage(PlaceholderPage);
     m_ui->web1->Navigate(localPagePath());
     m_ui->web2->Navigate(localPagePath());
 
-    const QString configPath = widenFromCodePage(state.ProgramDir + "config.ini");
+    const QString configPath = widenFromCodePage(state.FilesDir + "config.ini");
     if (QFileInfo(configPath).isFile()) {
         const TIniFile ini(configPath);
         state.NewsBase = ini.ReadString(kSection, "newsurl", PrimaryNewsBase);
@@ -93,15 +96,15 @@ void TForm1::FormCreate() {
         state.NewsBase = PrimaryNewsBase;
     }
 
-    const QString skinPath = widenFromCodePage(state.ProgramDir + "skin.sui");
-    if (QFileInfo(skinPath).isFile())
+    const QString skinPath = findSkinFile(files);
+    if (!skinPath.isEmpty())
         m_ui->suif->setThemeFile(skinPath);
     state.FailoverCount = 0;
 }
 
 void TForm1::FormClose() {
     const RunState &state = runState();
-    TIniFile ini(widenFromCodePage(state.ProgramDir + "config.ini"));
+    TIniFile ini(widenFromCodePage(state.FilesDir + "config.ini"));
     ini.WriteString(kSection, "newsurl", state.NewsBase);
     ini.WriteInteger(kSection, "width", m_ui->suiForm1->frameWidth());
     ini.WriteInteger(kSection, "height", m_ui->suiForm1->frameHeight());

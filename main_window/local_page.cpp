@@ -16,7 +16,7 @@ QByteArray AboutPage() {
 }
 
 QString localPagePath() {
-    return widenFromCodePage(runState().ProgramDir) + QStringLiteral("temp.htm");
+    return widenFromCodePage(runState().FilesDir) + QStringLiteral("temp.htm");
 }
 
 void writeLocalPage(const QByteArray &page) {

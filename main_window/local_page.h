@@ -1,5 +1,5 @@
 #pragma once
-// The local page file "temp.htm" in the program's folder: the placeholder shown before any
+// The local page file "temp.htm" in the run's files folder: the placeholder shown before any
 // news and the About page.
 #include <QByteArray>
 #include <QString>

@@ -7,6 +7,7 @@
 
 struct RunState {
     QByteArray ProgramDir; // the executable's folder, with its trailing separator
+    QByteArray FilesDir;   // the folder of config.ini and temp.htm, with its trailing separator
     QByteArray NewsBase;   // base URL of the news server in use
     QByteArray LastTitle;  // the title the headline pane reported last
     qint32 FailoverCount = 0;

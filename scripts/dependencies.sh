@@ -5,6 +5,14 @@ lumora_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libxcb1-dev
   xvfb xauth
   fonts-wqy-zenhei
+  librsvg2-bin      # rsvg-convert: the menu icon's sizes, rendered from its SVG
+  dpkg-dev file     # the Debian package: dependencies computed from the program
+)
+# What only the tests use: the installed layout's validators, lintian, and the tools that run the
+# installed reader as an ordinary user and look at its windows and processes.
+lumora_test_packages=(
+  desktop-file-utils appstream lintian man-db
+  xdotool x11-utils procps passwd
 )
 
 # What the tests need beyond that: a Wayland compositor and Qt's Wayland plugin, to run the reader

@@ -36,8 +36,18 @@ void TsuiForm::setCaption(const QString &caption) {
 }
 
 void TsuiForm::setBorderWidth(int width) {
-    m_frame.borderWidth = qBound(0, width, SkinStyle::kMaxBorderWidth);
+    changeBorderWidth(width);
     followWindow();
+}
+
+// The frame keeps its size and the window grows or shrinks around it, so that a frame size
+// stored and set again comes back unchanged whatever border a skin gives.
+void TsuiForm::changeBorderWidth(int width) {
+    const QSize frame(frameWidth(), frameHeight());
+    m_frame.borderWidth = qBound(0, width, SkinStyle::kMaxBorderWidth);
+    const bool filling = m_host && (m_host->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (m_host && m_tookOver && !filling)
+        m_host->resize(frame.width() + 2 * m_frame.borderWidth, frame.height() + m_frame.borderWidth);
 }
 
 void TsuiForm::setBorderColor(const QColor &color) {
@@ -123,8 +133,10 @@ QRect TsuiForm::titleButtonRect(TitleButton button) const {
 }
 
 void TsuiForm::applyStyle(const SkinStyle &style) {
+    const int border = m_frame.borderWidth;
     m_frame = style.frame;
-    m_frame.borderWidth = qBound(0, m_frame.borderWidth, SkinStyle::kMaxBorderWidth);
+    m_frame.borderWidth = border;
+    changeBorderWidth(style.frame.borderWidth);
     m_title = style.titleBar;
     m_title.height = qBound(SkinStyle::kMinTitleBarHeight, m_title.height, SkinStyle::kMaxTitleBarHeight);
     m_titleFont = m_title.font();

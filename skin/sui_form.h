@@ -106,6 +106,7 @@ private:
     void attachToWindow();
     // The first time, the frame's design size decides the window's size.
     void takeOverWindowSize();
+    void changeBorderWidth(int width);
     void followWindow();
     void updateCornerMask();
     void paintBorder();

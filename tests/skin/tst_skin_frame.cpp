@@ -34,6 +34,8 @@ private slots:
     void takesOverItsWindow();
     void sizes_data();
     void sizes();
+    void borderChangeKeepsTheFrameSize_data();
+    void borderChangeKeepsTheFrameSize();
     void borderAndTitleBarAreClamped();
     void borderIsDrawnAroundTheFrame();
     void titleButtons();
@@ -88,6 +90,42 @@ void TestSkinFrame::sizes() {
     f.frame->setFrameWidth(width);
     f.frame->setFrameHeight(height);
     QCOMPARE(QSize(f.frame->frameWidth(), f.frame->frameHeight()), expected);
+}
+
+void TestSkinFrame::borderChangeKeepsTheFrameSize_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("bySkin"); // a whole style applied, as a skin file does, or the border alone
+
+    QTest::newRow("wider border") << 1 << 2 << false;
+    QTest::newRow("no border") << 3 << 0 << false;
+    QTest::newRow("clamped border") << 1 << 100 << false;
+    QTest::newRow("same border") << 2 << 2 << false;
+    QTest::newRow("skin with a wider border") << 1 << 2 << true;
+    QTest::newRow("skin without a border") << 3 << 0 << true;
+}
+
+void TestSkinFrame::borderChangeKeepsTheFrameSize() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, bySkin);
+
+    FramedWindow f(from);
+    QVERIFY(f.show());
+    f.frame->setFrameWidth(640);
+    f.frame->setFrameHeight(400);
+    if (bySkin) {
+        SkinStyle style;
+        style.frame.borderWidth = to;
+        f.frame->applyStyle(style);
+    } else {
+        f.frame->setBorderWidth(to);
+    }
+    const int b = qMin(to, SkinStyle::kMaxBorderWidth);
+    QCOMPARE(f.frame->borderWidth(), b);
+    QCOMPARE(QSize(f.frame->frameWidth(), f.frame->frameHeight()), QSize(640, 400));
+    QCOMPARE(f.window.size(), QSize(640 + 2 * b, 400 + b));
+    QTRY_COMPARE(f.frame->geometry(), QRect(b, 0, 640, 400));
 }
 
 void TestSkinFrame::borderAndTitleBarAreClamped() {
