@@ -8,18 +8,13 @@ lumora_packages=(
   librsvg2-bin      # rsvg-convert: the menu icon's sizes, rendered from its SVG
   dpkg-dev file     # the Debian package: dependencies computed from the program
 )
-# What only the tests use: the installed layout's validators, lintian, and the tools that run the
-# installed reader as an ordinary user and look at its windows and processes.
+# What only the tests use: the installed layout's validators and lintian; a Wayland compositor and
+# Qt's Wayland plugin, to run the reader as a Wayland client; a window manager, and the tools that
+# run the installed reader as an ordinary user and look at its windows and processes.
 lumora_test_packages=(
   desktop-file-utils appstream lintian man-db
+  weston qt6-wayland openbox
   xdotool x11-utils procps passwd
-)
-
-# What the tests need beyond that: a Wayland compositor and Qt's Wayland plugin, to run the reader
-# as a Wayland client; a window manager and tools that look at an X server and drive its pointer.
-lumora_test_packages=(
-  weston qt6-wayland
-  openbox xdotool x11-utils
 )
 
 lumora_install_missing() {
