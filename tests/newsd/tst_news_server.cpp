@@ -265,6 +265,10 @@ void TestNewsServer::refusesBadRequests_data() {
     QTest::newRow("extra words") << QByteArray("GET /news.htm x HTTP/1.1\r\n\r\n") << 400;
     QTest::newRow("header without colon") << QByteArray("GET /news.htm HTTP/1.1\r\nHost\r\n\r\n") << 400;
     QTest::newRow("bare LF ends") << QByteArray("GET /news.htm HTTP/1.0\nHost: a\n\n") << 200;
+    QTest::newRow("LF, then CRLF ends the head")
+        << QByteArray("GET /news.htm HTTP/1.1\nHost: a\n\r\n") << 200;
+    QTest::newRow("blank lines before the request line")
+        << QByteArray("\r\n\nGET /news.htm HTTP/1.1\r\n\r\n") << 200;
 }
 
 void TestNewsServer::refusesBadRequests() {
