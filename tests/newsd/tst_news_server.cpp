@@ -222,6 +222,12 @@ void TestNewsServer::answersByTarget_data() {
                                   << QByteArray("sub/index.htm") << none;
     QTest::newRow("folder without slash")
         << QStringList{"sub/index.htm"} << QByteArray("/sub?a=1") << 301 << none << QByteArray("/sub/?a=1");
+    QTest::newRow("folder after two slashes stays on this host")
+        << QStringList{"sub/index.htm"} << QByteArray("//sub?a=1") << 301 << none << QByteArray("/sub/?a=1");
+    QTest::newRow("file asked as a folder")
+        << QStringList{"news.htm"} << QByteArray("/news.htm/") << 404 << none << none;
+    QTest::newRow("file asked as a folder, dot")
+        << QStringList{"news.htm"} << QByteArray("/news.htm/.") << 404 << none << none;
     QTest::newRow("missing file") << QStringList{"news.htm"} << QByteArray("/sports.htm") << 404 << none
                                   << none;
     QTest::newRow("missing folder") << QStringList{"news.htm"} << QByteArray("/x/news.htm") << 404 << none
