@@ -1,6 +1,7 @@
 // The head of an HTTP request, as the server reads it off a connection: where the head ends, what
 // it says, and where its target leads. A head that parses yields a target that maps to a file
-// inside the served folder or to a refusal. Input: the bytes a client sent.
+// inside the served folder, to a redirect to a folder on this host, or to a refusal.
+// Input: the bytes a client sent.
 #include "fuzz_check.h"
 #include "newsd/request_head.h"
 #include "served_tree.h"
@@ -9,11 +10,14 @@
 
 namespace {
 
+// An HTTP token: ASCII letters, digits and a few marks.
 bool isTokenText(const QByteArray &text) {
-    static const QByteArray punctuation = "!#$%&'*+-.^_`|~";
-    for (const char c : text)
-        if (!QChar::isLetterOrNumber(uchar(c)) && !punctuation.contains(c))
+    static const QByteArray marks = "!#$%&'*+-.^_`|~";
+    for (const char c : text) {
+        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        if (!letter && !(c >= '0' && c <= '9') && !marks.contains(c))
             return false;
+    }
     return !text.isEmpty();
 }
 

@@ -45,6 +45,9 @@ QString withinBounds(const SkinStyle &style) {
 
 // A line "[name]" naming a known section, in either text the reader may have decoded.
 bool hasKnownHeader(QByteArrayView bytes) {
+    // UTF-8 byte-order marks before the text are no part of it.
+    while (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
     for (const char *encoding : {"UTF-8", "GB18030"}) {
         QStringDecoder decoder(encoding);
         const QString text = decoder(bytes);

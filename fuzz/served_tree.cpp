@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace {
 
 void makeFile(const QDir &base, const QString &name) {
