@@ -243,7 +243,7 @@ void NewsServer::answerFile(HttpConnection *connection, const Request &request) 
         const QByteArray query = request.target.mid(path.size());
         const QByteArray body = errorBody(301, "Moved Permanently");
         Headers headers = baseHeaders("text/html", body.size());
-        headers.append({"Location", path + '/' + query});
+        headers.append({"Location", slashedFolderPath(path) + query});
         respond(connection, request, 301, headers, body);
         return;
     }

@@ -51,8 +51,12 @@ ResolvedPath resolveRequestPath(const QString &rootFolder, const QByteArray &pat
     const QFileInfo info(canonicalRoot + u'/' + segments.join(u'/'));
     if (!info.exists())
         return {ResolvedPath::Outcome::NotFound, {}};
-    if (!info.isDir())
+    if (!info.isDir()) {
+        // "name/" and "name/." ask for a folder; as for the file system, a file is not one.
+        if (decoded.endsWith('/') || decoded.endsWith("/."))
+            return {ResolvedPath::Outcome::NotFound, {}};
         return checkedFile(canonicalRoot, info);
+    }
 
     const QString canonicalDir = info.canonicalFilePath();
     if (!isInside(canonicalRoot, canonicalDir))
@@ -66,4 +70,14 @@ ResolvedPath resolveRequestPath(const QString &rootFolder, const QByteArray &pat
             return checkedFile(canonicalRoot, indexInfo);
     }
     return {ResolvedPath::Outcome::NotFound, {}};
+}
+
+QByteArray slashedFolderPath(const QByteArray &path) {
+    qsizetype slashes = 0;
+    while (slashes < path.size() && path[slashes] == '/')
+        ++slashes;
+    QByteArray slashed = '/' + path.mid(slashes);
+    if (!slashed.endsWith('/'))
+        slashed += '/';
+    return slashed;
 }

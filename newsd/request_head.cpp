@@ -1,7 +1,5 @@
 #include "newsd/request_head.h"
 
-#include <algorithm>
-
 namespace {
 
 bool isTokenChar(char c) {
@@ -42,14 +40,18 @@ bool hasControlChars(QByteArrayView value) {
 } // namespace
 
 qsizetype requestHeadEnd(const QByteArray &buffer) {
-    // Bare LF line ends are taken too, as lenient servers do.
-    const qsizetype crlf = buffer.indexOf("\r\n\r\n");
-    const qsizetype lf = buffer.indexOf("\n\n");
-    const qsizetype crlfEnd = crlf < 0 ? -1 : crlf + 4;
-    const qsizetype lfEnd = lf < 0 ? -1 : lf + 2;
-    if (crlfEnd < 0 || lfEnd < 0)
-        return std::max(crlfEnd, lfEnd);
-    return std::min(crlfEnd, lfEnd);
+    // Lines as parseRequestHead reads them: a line ends at LF and a CR before it is dropped, so bare
+    // LF ends are taken too, as lenient servers do. Blank lines before the request line are skipped;
+    // the first blank line after it ends the head.
+    bool requestLineSeen = false;
+    for (qsizetype start = 0, lf; (lf = buffer.indexOf('\n', start)) >= 0; start = lf + 1) {
+        const bool blank = lf == start || (lf == start + 1 && buffer[start] == '\r');
+        if (!blank)
+            requestLineSeen = true;
+        else if (requestLineSeen)
+            return lf + 1;
+    }
+    return -1;
 }
 
 std::optional<RequestHead> parseRequestHead(const QByteArray &head) {

@@ -17,6 +17,11 @@ lumora_test_packages=(
   xdotool x11-utils procps passwd
 )
 
+# Clang with libFuzzer and its sanitizer runtimes, and the symbolizer that names the frames in
+# their reports. Only fuzz/run asks for these, as arguments to the function below.
+lumora_fuzz_packages=(clang libclang-rt-14-dev llvm)
+
+# Installs the packages above that are missing, and those given as arguments.
 lumora_install_missing() {
   local missing=()
   for package in "${lumora_packages[@]}" "$@"; do

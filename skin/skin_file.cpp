@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 // Skins are UTF-8; a file saved by a Chinese Windows editor in the local code page is read as GB18030.
 QString decode(QByteArrayView bytes) {
@@ -26,13 +28,13 @@ QString decode(QByteArrayView bytes) {
 
 std::optional<QColor> parseSkinColor(QStringView text) {
     if (text.startsWith(u'#')) {
-        if (text.size() != 7)
+        // Six digits exactly: toUInt alone would also take a sign, blanks or "0x".
+        const auto isHexDigit = [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        };
+        if (text.size() != 7 || !std::all_of(text.begin() + 1, text.end(), isHexDigit))
             return std::nullopt;
-        bool ok = false;
-        const uint rgb = text.sliced(1).toUInt(&ok, 16);
-        if (!ok)
-            return std::nullopt;
-        return QColor::fromRgb(QRgb(rgb));
+        return QColor::fromRgb(QRgb(text.sliced(1).toUInt(nullptr, 16)));
     }
     if (text.isEmpty() || text.size() > 8)
         return std::nullopt;

@@ -231,6 +231,12 @@ void TestNewsServer::answersByTarget_data() {
                                   << QByteArray("sub/index.htm") << none;
     QTest::newRow("folder without slash")
         << QStringList{"sub/index.htm"} << QByteArray("/sub?a=1") << 301 << none << QByteArray("/sub/?a=1");
+    QTest::newRow("folder after two slashes stays on this host")
+        << QStringList{"sub/index.htm"} << QByteArray("//sub?a=1") << 301 << none << QByteArray("/sub/?a=1");
+    QTest::newRow("file asked as a folder")
+        << QStringList{"news.htm"} << QByteArray("/news.htm/") << 404 << none << none;
+    QTest::newRow("file asked as a folder, dot")
+        << QStringList{"news.htm"} << QByteArray("/news.htm/.") << 404 << none << none;
     QTest::newRow("missing file") << QStringList{"news.htm"} << QByteArray("/sports.htm") << 404 << none
                                   << none;
     QTest::newRow("missing folder") << QStringList{"news.htm"} << QByteArray("/x/news.htm") << 404 << none
@@ -274,6 +280,10 @@ void TestNewsServer::refusesBadRequests_data() {
     QTest::newRow("extra words") << QByteArray("GET /news.htm x HTTP/1.1\r\n\r\n") << 400;
     QTest::newRow("header without colon") << QByteArray("GET /news.htm HTTP/1.1\r\nHost\r\n\r\n") << 400;
     QTest::newRow("bare LF ends") << QByteArray("GET /news.htm HTTP/1.0\nHost: a\n\n") << 200;
+    QTest::newRow("LF, then CRLF ends the head")
+        << QByteArray("GET /news.htm HTTP/1.1\nHost: a\n\r\n") << 200;
+    QTest::newRow("blank lines before the request line")
+        << QByteArray("\r\n\nGET /news.htm HTTP/1.1\r\n\r\n") << 200;
 }
 
 void TestNewsServer::refusesBadRequests() {

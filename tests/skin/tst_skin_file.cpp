@@ -54,6 +54,9 @@ void TestSkinFile::colours_data() {
     QTest::newRow("short hex") << "#E8E8E" << false << QColor();
     QTest::newRow("long hex") << "#E8E8E8E8" << false << QColor();
     QTest::newRow("not hex") << "#GG0000" << false << QColor();
+    QTest::newRow("hex with a sign") << "#+F3F66" << false << QColor();
+    QTest::newRow("hex with a blank") << "# F3F66" << false << QColor();
+    QTest::newRow("hex with 0x") << "#0x3F66" << false << QColor();
     QTest::newRow("hex without mark") << "E8E8E8" << false << QColor();
     QTest::newRow("negative") << "-1" << false << QColor();
     QTest::newRow("past white") << "16777216" << false << QColor();
