@@ -4,19 +4,16 @@
 #include "html_view/web_browser.h"
 
 namespace {
-[[noreturn]] void unknownName(const QString &name)
-{
+[[noreturn]] void unknownName(const QString &name) {
     throw EOleError(QStringLiteral("Unknown name: %1").arg(name));
 }
 
-bool is(const QString &name, const char *expected)
-{
+bool is(const QString &name, const char *expected) {
     return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
-OleVariant BrowserObject::getProperty(const QString &name)
-{
+OleVariant BrowserObject::getProperty(const QString &name) {
     if (is(name, "Document")) {
         if (!m_browser || !m_browser->hasDocument())
             return {};
@@ -27,13 +24,11 @@ OleVariant BrowserObject::getProperty(const QString &name)
     unknownName(name);
 }
 
-void BrowserObject::setProperty(const QString &name, const OleVariant &)
-{
+void BrowserObject::setProperty(const QString &name, const OleVariant &) {
     unknownName(name);
 }
 
-OleVariant DocumentObject::getProperty(const QString &name)
-{
+OleVariant DocumentObject::getProperty(const QString &name) {
     if (is(name, "body")) {
         if (!m_browser || !m_browser->hasBody())
             return {};
@@ -42,18 +37,15 @@ OleVariant DocumentObject::getProperty(const QString &name)
     unknownName(name);
 }
 
-void DocumentObject::setProperty(const QString &name, const OleVariant &)
-{
+void DocumentObject::setProperty(const QString &name, const OleVariant &) {
     unknownName(name);
 }
 
-OleVariant BodyObject::getProperty(const QString &name)
-{
+OleVariant BodyObject::getProperty(const QString &name) {
     unknownName(name);
 }
 
-void BodyObject::setProperty(const QString &name, const OleVariant &value)
-{
+void BodyObject::setProperty(const QString &name, const OleVariant &value) {
     if (!is(name, "Scroll"))
         unknownName(name);
     // The engine ignores the old scroll attribute; "no" is carried out as hidden overflow.
@@ -61,12 +53,10 @@ void BodyObject::setProperty(const QString &name, const OleVariant &value)
         m_browser->hideScrollBars();
 }
 
-OleVariant FrameObject::getProperty(const QString &name)
-{
+OleVariant FrameObject::getProperty(const QString &name) {
     unknownName(name);
 }
 
-void FrameObject::setProperty(const QString &name, const OleVariant &)
-{
+void FrameObject::setProperty(const QString &name, const OleVariant &) {
     unknownName(name);
 }

@@ -6,8 +6,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
-QWebEngineProfile *engineProfile()
-{
+QWebEngineProfile *engineProfile() {
     // Off the record: nothing of the engine's is kept outside the program's folder.
     static QWebEngineProfile *profile = [] {
         auto *p = new QWebEngineProfile(QCoreApplication::instance());

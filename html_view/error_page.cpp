@@ -1,7 +1,6 @@
 #include "html_view/error_page.h"
 
-QString errorPageHtml(const QUrl &failedUrl, const QString &reason)
-{
+QString errorPageHtml(const QUrl &failedUrl, const QString &reason) {
     const QString title = QString::fromUtf16(kErrorPageTitle);
     const QString address = failedUrl.toDisplayString().toHtmlEscaped();
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"

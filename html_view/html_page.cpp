@@ -10,16 +10,14 @@ namespace {
 const QString kScriptName = QStringLiteral("lumora-frame-report");
 
 // Changes every run; the report script runs in a world of its own, out of the pages' reach.
-const QString &reportToken()
-{
+const QString &reportToken() {
     static const QString token = QStringLiteral("\x01lumora:%1:")
                                      .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     return token;
 }
 } // namespace
 
-HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
-{
+HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {
     QWebEngineScript script;
     script.setName(kScriptName);
     script.setSourceCode(PageScripts::frameReport(reportToken()));
@@ -35,8 +33,7 @@ HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage
 }
 
 void HtmlPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
-                                        const QString &)
-{
+                                        const QString &) {
     if (message.startsWith(reportToken()))
         emit frameReport(message.mid(reportToken().size()));
 }

@@ -10,8 +10,7 @@ function hideOverflow(body) {
 )JS");
 
 // A JavaScript string literal for text, safe for any character.
-QString javaScriptString(const QString &text)
-{
+QString javaScriptString(const QString &text) {
     QString literal = QStringLiteral("\"");
     for (const QChar c : text) {
         if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c.unicode() < 0x20)
@@ -23,8 +22,7 @@ QString javaScriptString(const QString &text)
 }
 } // namespace
 
-QString PageScripts::hideScrollBars()
-{
+QString PageScripts::hideScrollBars() {
     return QStringLiteral("(function () {%1\n"
                           "  var body = document.body;\n"
                           "  if (!body) return;\n"
@@ -34,8 +32,7 @@ QString PageScripts::hideScrollBars()
         .arg(kHideOverflow);
 }
 
-QString PageScripts::frameReport(const QString &token)
-{
+QString PageScripts::frameReport(const QString &token) {
     return QStringLiteral(R"JS(
 (function () {%1
   var token = %2;

@@ -20,16 +20,14 @@ constexpr FormatChoice kFormats[] = {
 };
 
 // The filters list their patterns the Windows way, "*.htm;*.html"; the file list wants them apart.
-QStringList patternsOf(const QString &filter)
-{
+QStringList patternsOf(const QString &filter) {
     const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
     const QString inner = filter.mid(open + 1).chopped(1);
     return inner.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 } // namespace
 
-std::optional<SavePageChoice> askWhereToSavePage(QWidget *parent, const QString &suggestedName)
-{
+std::optional<SavePageChoice> askWhereToSavePage(QWidget *parent, const QString &suggestedName) {
     QFileDialog dialog(parent, QStringLiteral("保存网页"));
     dialog.setObjectName(QStringLiteral("savePageDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

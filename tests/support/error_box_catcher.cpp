@@ -3,23 +3,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 
-ErrorBoxCatcher::ErrorBoxCatcher()
-{
+ErrorBoxCatcher::ErrorBoxCatcher() {
     m_timer.setInterval(20);
     connect(&m_timer, &QTimer::timeout, this, &ErrorBoxCatcher::poll);
     m_timer.start();
 }
 
-QStringList ErrorBoxCatcher::texts() const
-{
+QStringList ErrorBoxCatcher::texts() const {
     QStringList result;
     for (const Box &box : m_boxes)
         result << box.text;
     return result;
 }
 
-void ErrorBoxCatcher::poll()
-{
+void ErrorBoxCatcher::poll() {
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box || !box->isVisible())
         return;
