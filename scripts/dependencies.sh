@@ -5,13 +5,16 @@ lumora_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libxcb1-dev
   xvfb xauth
   fonts-wqy-zenhei
+  qt6-translations-l10n
 )
 
 # What the tests need beyond that: a Wayland compositor and Qt's Wayland plugin, to run the reader
-# as a Wayland client; a window manager and tools that look at an X server and drive its pointer.
+# as a Wayland client; a window manager and tools that look at an X server and drive its pointer;
+# pdftotext, to read what the reader printed to a PDF file.
 lumora_test_packages=(
   weston qt6-wayland
   openbox xdotool x11-utils
+  poppler-utils
 )
 
 lumora_install_missing() {
