@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -198,7 +199,10 @@ void TWebBrowser::Refresh() {
 void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        m_documentBeforeLoad = std::exchange(m_document, {});
+        // A load started while another was under way leaves the last document shown.
+        if (m_document.loaded)
+            m_documentBeforeLoad = m_document;
+        m_document = {};
         m_stoppedLoad.clear();
         m_loadTimer->start();
         break;
@@ -209,6 +213,7 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     case QWebEngineLoadingInfo::LoadSucceededStatus: {
         m_loadTimer->stop();
         m_page->programNavigationEnded();
+        m_shownBeforeNewWindow.clear();
         m_document.loaded = true;
         // Our error page is a data address; it stands for the address that failed.
         if (info.url().scheme() != QLatin1String("data"))
@@ -266,7 +271,10 @@ void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
     if (receiver && receiver->browser()) {
         TWebBrowser *pane = receiver->browser();
         pane->startEngine();
-        pane->m_errorPageFor.clear();
+        // The new window replaces the pane's page and its history; should it turn out to be a
+        // download, the pane shows again what it showed.
+        pane->m_shownBeforeNewWindow =
+            pane->m_errorPageFor.isEmpty() ? pane->m_page->url() : std::exchange(pane->m_errorPageFor, {});
         request.openIn(pane->m_page);
         return;
     }
@@ -300,8 +308,11 @@ void TWebBrowser::saveUserDownload(QWebEngineDownloadRequest *download) {
             return;
         }
     }
-    // A link that turned into a download left the page as it was shown.
-    if (!m_document.loaded && !m_stoppedLoad.isEmpty() && download->url() == m_stoppedLoad)
+    // A link that turned into a download left the page as it was shown; a new window that did
+    // had already replaced the page, which is therefore loaded again.
+    if (m_page->history()->count() == 0 && m_shownBeforeNewWindow.isValid())
+        load(std::exchange(m_shownBeforeNewWindow, {}));
+    else if (!m_document.loaded && !m_stoppedLoad.isEmpty() && download->url() == m_stoppedLoad)
         m_document = m_documentBeforeLoad;
     QString name = download->suggestedFileName();
     if (name.isEmpty())

@@ -143,4 +143,6 @@ private:
     // document that was shown before it.
     DocumentState m_documentBeforeLoad;
     QUrl m_stoppedLoad;
+    // What the pane showed before a new window of the other pane replaced its page.
+    QUrl m_shownBeforeNewWindow;
 };

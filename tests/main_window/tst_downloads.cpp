@@ -51,6 +51,7 @@ private slots:
     void cleanupTestCase();
     void userDownloadsAreSaved_data();
     void userDownloadsAreSaved();
+    void newWindowForAFileKeepsTheArticle();
     void replacingAFileAsksInChinese();
     void cancelledDownloadSavesNothing();
     void failedDownloadIsReportedAndLeavesNothing_data();
@@ -168,6 +169,24 @@ void DownloadsTest::userDownloadsAreSaved() {
     QVERIFY(m_site->targets(m_site->mirror).isEmpty());
     QCOMPARE(runState().FailoverCount, 0);
     QCOMPARE(runState().NewsBase, PrimaryNewsBase);
+}
+
+void DownloadsTest::newWindowForAFileKeepsTheArticle() {
+    QTemporaryDir folder;
+    SaveDialogDriver driver(folder.filePath("file.zip"), 0);
+    QSignalSpy saved(m_reader->web2(), &TWebBrowser::SaveCompleted);
+    const auto articles = show(2, pageWith());
+    QByteArray headlines = pageWith();
+    headlines.replace("href='file.zip'", "href='file.zip' target='_blank'");
+    const auto completions = show(1, headlines);
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(60, 20));
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
+    QFile written(folder.filePath("file.zip"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll() == m_zip);
+    QCOMPARE(completions->size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(centrePixel(m_reader->web2()), kPageColour, 5000);
+    QCOMPARE(centrePixel(m_reader->web1()), kPageColour);
 }
 
 void DownloadsTest::replacingAFileAsksInChinese() {
