@@ -1,5 +1,6 @@
 #include "application/application.h"
 
+#include "application/qt_translations.h"
 #include "application/window_system.h"
 #include "errors/errors.h"
 #include "unix_signals/terminate_request.h"
@@ -20,6 +21,8 @@ TApplication::TApplication(int &argc, char **argv) {
     // needs this set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     m_qtApp = std::make_unique<QApplication>(argc, argv);
+    // Before any window or the HTML engine exists: both take their language from here.
+    useChineseForQtTexts();
     Application = this;
 }
 

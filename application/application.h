@@ -11,7 +11,7 @@ class QWidget;
 class TApplication {
 public:
     // Chooses the window system (X11 first), prepares the HTML engine, then creates the Qt
-    // application object. One per process.
+    // application object, whose own texts are Chinese. One per process.
     TApplication(int &argc, char **argv);
     ~TApplication();
     TApplication(const TApplication &) = delete;

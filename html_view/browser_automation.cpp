@@ -48,7 +48,7 @@ OleVariant BodyObject::getProperty(const QString &name) {
 void BodyObject::setProperty(const QString &name, const OleVariant &value) {
     if (!is(name, "Scroll"))
         unknownName(name);
-    // The engine ignores the old scroll attribute; "no" is carried out as hidden overflow.
+    // The engine ignores the old scroll attribute; "no" is carried out by hiding the scroll bars.
     if (m_browser && value.toString().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
         m_browser->hideScrollBars();
 }

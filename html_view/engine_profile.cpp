@@ -12,6 +12,8 @@ QWebEngineProfile *engineProfile() {
         auto *p = new QWebEngineProfile(QCoreApplication::instance());
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        // A Chinese reader: servers that offer several languages answer in Simplified Chinese.
+        p->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
         QWebEngineSettings *s = p->settings();
         // Pages that declare no character set are in the system code page, like our local pages.
         s->setDefaultTextEncoding(QString::fromLatin1(systemCodePageName()));

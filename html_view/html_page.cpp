@@ -32,6 +32,24 @@ HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage
             });
 }
 
+bool HtmlPage::isProgramNavigationTo(const QUrl &url) const {
+    return !m_programNavigation.isEmpty() && m_programNavigation == url;
+}
+
+bool HtmlPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
+    if (isMainFrame) {
+        // load() and setHtml() arrive as typed navigations; no page can start one. Link clicks,
+        // scripts, forms, history and reloads are the page's or the user's doing.
+        if (type == NavigationTypeTyped)
+            m_programNavigation = url;
+        else if (type == NavigationTypeRedirect && !m_programNavigation.isEmpty())
+            m_programNavigation = url;
+        else
+            m_programNavigation.clear();
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
 void HtmlPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
                                         const QString &) {
     if (message.startsWith(reportToken()))

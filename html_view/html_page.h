@@ -1,6 +1,8 @@
 #pragma once
 // The engine page behind a pane: reports every frame's load through a script of our own,
-// which the page's scripts can neither see nor imitate, and refuses every permission.
+// which the page's scripts can neither see nor imitate, refuses every permission, and tells
+// the navigations the program asked for from those the page or the user started.
+#include <QUrl>
 #include <QWebEnginePage>
 
 class HtmlPage : public QWebEnginePage {
@@ -9,11 +11,22 @@ class HtmlPage : public QWebEnginePage {
 public:
     explicit HtmlPage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
+    // Whether url is where the last navigation that the program asked for (a load() of its own,
+    // followed through its redirects) was heading, and that navigation has shown no document yet.
+    // An answer there that turns into a download answers the program, not the user.
+    bool isProgramNavigationTo(const QUrl &url) const;
+    // The program's navigation has shown its document (or its error page): it is over.
+    void programNavigationEnded() { m_programNavigation.clear(); }
+
 signals:
     // JSON: {"event": "ready"|"load", "top": bool, "body": bool, "url": text}
     void frameReport(const QString &json);
 
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                   const QString &sourceID) override;
+
+private:
+    QUrl m_programNavigation;
 };

@@ -1,11 +1,16 @@
 #include "html_view/page_scripts.h"
 
 namespace {
-// The engine ignores scroll="no"; hidden overflow on both the root and the body does the same.
-const QString kHideOverflow = QStringLiteral(R"JS(
-function hideOverflow(body) {
-  document.documentElement.style.setProperty('overflow', 'hidden', 'important');
-  body.style.setProperty('overflow', 'hidden', 'important');
+// The engine ignores scroll="no". A style of the document's own scroll bars hides them, while
+// the wheel, the keys and the touchpad still scroll the document (hidden overflow would not).
+const QString kHideScrollBars = QStringLiteral(R"JS(
+function hideScrollBars() {
+  var id = 'lumora-no-scroll-bars';
+  if (document.getElementById(id)) return;
+  var style = document.createElement('style');
+  style.id = id;
+  style.textContent = 'html::-webkit-scrollbar, body::-webkit-scrollbar { display: none !important; }';
+  (document.head || document.documentElement).appendChild(style);
 }
 )JS");
 
@@ -27,9 +32,9 @@ QString PageScripts::hideScrollBars() {
                           "  var body = document.body;\n"
                           "  if (!body) return;\n"
                           "  body.setAttribute('scroll', 'no');\n"
-                          "  hideOverflow(body);\n"
+                          "  hideScrollBars();\n"
                           "})();")
-        .arg(kHideOverflow);
+        .arg(kHideScrollBars);
 }
 
 QString PageScripts::frameReport(const QString &token) {
@@ -42,11 +47,11 @@ QString PageScripts::frameReport(const QString &token) {
   }
   var body = document.body;
   if (body && String(body.getAttribute('scroll') || '').toLowerCase() === 'no')
-    hideOverflow(body);
+    hideScrollBars();
   report('ready');
   if (document.readyState === 'complete') report('load');
   else window.addEventListener('load', function () { report('load'); });
 })();
 )JS")
-        .arg(kHideOverflow, javaScriptString(token));
+        .arg(kHideScrollBars, javaScriptString(token));
 }

@@ -1,9 +1,9 @@
 #include "html_view/save_page_dialog.h"
 
+#include "html_view/save_file_dialog.h"
+
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFileSystemModel>
-#include <QStandardPaths>
 
 namespace {
 struct FormatChoice {
@@ -30,23 +30,12 @@ QStringList patternsOf(const QString &filter) {
 std::optional<SavePageChoice> askWhereToSavePage(QWidget *parent, const QString &suggestedName) {
     QFileDialog dialog(parent, QStringLiteral("保存网页"));
     dialog.setObjectName(QStringLiteral("savePageDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    prepareSaveDialog(dialog);
     QStringList filters;
     for (const FormatChoice &choice : kFormats)
         filters << QString::fromUtf16(choice.filter);
     dialog.setNameFilters(filters);
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    dialog.setDirectory(folder);
     dialog.selectFile(suggestedName + QStringLiteral(".htm"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存(&S)"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名(&N):"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("保存类型(&T):"));
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("保存在:"));
 
     auto applyPatterns = [&dialog](const QString &filter) {
         if (auto *model = dialog.findChild<QFileSystemModel *>())

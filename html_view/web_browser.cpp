@@ -4,9 +4,12 @@
 #include "html_view/browser_automation.h"
 #include "html_view/engine_profile.h"
 #include "html_view/error_page.h"
+#include "html_view/file_download.h"
 #include "html_view/html_page.h"
+#include "html_view/page_printer.h"
 #include "html_view/page_saver.h"
 #include "html_view/page_scripts.h"
+#include "html_view/save_file_dialog.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -37,7 +41,7 @@ bool isSafeForDesktop(const QUrl &url) {
 
 TWebBrowser::TWebBrowser(QWidget *parent)
     : QWidget(parent), m_loadTimer(new QTimer(this)), m_application(std::make_shared<BrowserObject>(this)),
-      m_saver(std::make_unique<PageSaver>(this)) {
+      m_saver(std::make_unique<PageSaver>(this)), m_printer(new PagePrinter(this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The engine's views draw through OpenGL. Were the first of them added to a window already
@@ -52,9 +56,11 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     m_loadTimer->setInterval(kDefaultLoadTimeoutMs);
     // Loading the error page replaces the load that takes too long; stopping it first would
     // cancel the error page as well.
-    connect(m_loadTimer, &QTimer::timeout, this, [this] {
-        showErrorPage(m_page->requestedUrl(), QStringLiteral("服务器没有在规定时间内响应。"));
-    });
+    connect(m_loadTimer, &QTimer::timeout, this,
+            [this] { showErrorPage(m_page->requestedUrl(), LoadFailures::timedOut()); });
+    connect(m_printer, &PagePrinter::printed, this, &TWebBrowser::PrintCompleted);
+    connect(m_printer, &PagePrinter::printFailed, this, &TWebBrowser::PrintFailed);
+    installKeys();
 }
 
 TWebBrowser::~TWebBrowser() {
@@ -93,7 +99,11 @@ void TWebBrowser::startEngine() {
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, m_scriptPopupsAllowed);
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
+    // Our own menu, in our language, with what a reader has use for.
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &TWebBrowser::showContextMenu);
     layout()->addWidget(m_view);
+    m_printer->attach(m_view);
 
     connect(m_page, &QWebEnginePage::titleChanged, this, &TWebBrowser::OnTitleChange);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWebBrowser::onLoadingChanged);
@@ -148,7 +158,7 @@ void TWebBrowser::load(const QUrl &url) {
     // remote pages keep the usual white page background.
     m_page->setBackgroundColor(url.isLocalFile() ? m_backdrop : QColor(Qt::white));
     if (!url.isValid()) {
-        showErrorPage(url, QStringLiteral("地址无效。"));
+        showErrorPage(url, LoadFailures::invalidAddress());
         return;
     }
     m_page->load(url);
@@ -166,21 +176,49 @@ void TWebBrowser::ExecWB(OLECMDID cmdId, OLECMDEXECOPT) {
     m_saver->saveAs();
 }
 
+void TWebBrowser::GoBack() {
+    if (m_page)
+        m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void TWebBrowser::GoForward() {
+    if (m_page)
+        m_page->triggerAction(QWebEnginePage::Forward);
+}
+
+void TWebBrowser::Refresh() {
+    if (!m_page)
+        return;
+    // Reloading our error page would only show it again.
+    if (!m_errorPageFor.isEmpty())
+        load(m_errorPageFor);
+    else
+        m_page->triggerAction(QWebEnginePage::Reload);
+}
+
 void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        // A load started while another was under way leaves the last document shown.
+        if (m_document.loaded)
+            m_documentBeforeLoad = m_document;
         m_document = {};
+        m_stoppedLoad.clear();
         m_loadTimer->start();
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_loadTimer->stop();
+        m_stoppedLoad = info.url();
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus: {
         m_loadTimer->stop();
+        m_page->programNavigationEnded();
+        m_shownBeforeNewWindow.clear();
         m_document.loaded = true;
-        const QUrl shown = info.url().scheme() == QLatin1String("data") && !m_errorPageFor.isEmpty()
-                               ? m_errorPageFor
-                               : info.url();
+        // Our error page is a data address; it stands for the address that failed.
+        if (info.url().scheme() != QLatin1String("data"))
+            m_errorPageFor.clear();
+        const QUrl shown = !m_errorPageFor.isEmpty() ? m_errorPageFor : info.url();
         emit OnDocumentComplete(Application(), shown.toString());
         break;
     }
@@ -188,6 +226,7 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         m_loadTimer->stop();
         // A server's own error page (404, 500) is a document like any other and shows as it came.
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            m_page->programNavigationEnded();
             m_document.loaded = true;
             emit OnDocumentComplete(Application(), info.url().toString());
             break;
@@ -196,7 +235,7 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         if (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain ||
             (info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain && info.errorCode() == -3))
             break;
-        showErrorPage(info.url(), info.errorString());
+        showErrorPage(info.url(), describeNetError(info.errorCode(), info.errorString()));
         break;
     }
 }
@@ -232,7 +271,10 @@ void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
     if (receiver && receiver->browser()) {
         TWebBrowser *pane = receiver->browser();
         pane->startEngine();
-        pane->m_errorPageFor.clear();
+        // The new window replaces the pane's page and its history; should it turn out to be a
+        // download, the pane shows again what it showed.
+        pane->m_shownBeforeNewWindow =
+            pane->m_errorPageFor.isEmpty() ? pane->m_page->url() : std::exchange(pane->m_errorPageFor, {});
         request.openIn(pane->m_page);
         return;
     }
@@ -247,20 +289,66 @@ void TWebBrowser::onDownloadRequested(QWebEngineDownloadRequest *download) {
         m_saver->takeSaveDownload(download);
         return;
     }
-    // A document the pane cannot show (a PDF, an archive) is not downloaded behind the user's back.
     const QUrl url = download->url();
-    download->cancel();
-    showErrorPage(url, QStringLiteral("阅读器无法显示这种类型的文件。"));
+    if (m_page->isProgramNavigationTo(url)) {
+        // The program sent the pane there to show a page: an answer that cannot be shown is a
+        // failed load, never a download behind the user's back.
+        const QString type = download->mimeType();
+        download->cancel();
+        showErrorPage(url, LoadFailures::unshowable(type));
+        return;
+    }
+    saveUserDownload(download);
+}
+
+void TWebBrowser::saveUserDownload(QWebEngineDownloadRequest *download) {
+    for (FileDownload *file : findChildren<FileDownload *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (file->id() == download->id()) {
+            file->resume(download);
+            return;
+        }
+    }
+    // A link that turned into a download left the page as it was shown; a new window that did
+    // had already replaced the page, which is therefore loaded again.
+    if (m_page->history()->count() == 0 && m_shownBeforeNewWindow.isValid())
+        load(std::exchange(m_shownBeforeNewWindow, {}));
+    else if (!m_document.loaded && !m_stoppedLoad.isEmpty() && download->url() == m_stoppedLoad)
+        m_document = m_documentBeforeLoad;
+    QString name = download->suggestedFileName();
+    if (name.isEmpty())
+        name = QStringLiteral("下载");
+    const std::optional<QString> path = askWhereToSaveFile(window(), name);
+    if (!path) {
+        download->cancel();
+        return;
+    }
+    auto *file = new FileDownload(download, *path, this);
+    connect(file, &FileDownload::finished, this, &TWebBrowser::SaveCompleted);
+    connect(file, &FileDownload::failed, this, &TWebBrowser::SaveFailed);
 }
 
 void TWebBrowser::onRendererGone() {
-    showErrorPage(m_page->requestedUrl(), QStringLiteral("显示此网页的进程意外终止。"));
+    showErrorPage(m_page->requestedUrl(), LoadFailures::rendererGone());
 }
 
-void TWebBrowser::showErrorPage(const QUrl &failedUrl, const QString &reason) {
+void TWebBrowser::showErrorPage(const QUrl &failedUrl, const LoadFailure &failure) {
     m_loadTimer->stop();
     m_errorPageFor = failedUrl.isEmpty() ? QUrl(QStringLiteral("about:blank")) : failedUrl;
-    m_page->setHtml(errorPageHtml(failedUrl, reason));
+    m_page->setHtml(errorPageHtml(failedUrl, failure));
+}
+
+void TWebBrowser::saveShownPage() {
+    // The menu's save reports its failure as a save that fails later does.
+    try {
+        ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DODEFAULT);
+    } catch (const EOleError &error) {
+        emit SaveFailed(error.message());
+    }
+}
+
+void TWebBrowser::print() {
+    if (m_printEnabled && m_page && m_document.loaded)
+        m_printer->printWithDialog(window());
 }
 
 void TWebBrowser::hideScrollBars() {

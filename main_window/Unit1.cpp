@@ -52,8 +52,12 @@ void TForm1::connectHandlers() {
         [this](OleVariant &ppDisp, bool &cancel) { guarded([&] { web1NewWindow2(ppDisp, cancel); }); },
         Qt::DirectConnection);
     connect(m_ui->Image1, &TImage::clicked, this, [this] { guarded([this] { Image1Click(); }); });
-    connect(m_ui->web2, &TWebBrowser::SaveFailed, this,
-            [](const QString &message) { guarded([&] { throw EOleError(message); }); });
+    // Saves and prints that fail after their dialog has closed reach the standard error report.
+    for (TWebBrowser *pane : {m_ui->web1, m_ui->web2}) {
+        auto report = [](const QString &message) { guarded([&] { throw EOleError(message); }); };
+        connect(pane, &TWebBrowser::SaveFailed, this, report);
+        connect(pane, &TWebBrowser::PrintFailed, this, report);
+    }
 
     using Handler = void (TForm1::*)();
     static constexpr Handler selectorHandlers[] = {

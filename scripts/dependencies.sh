@@ -7,14 +7,17 @@ lumora_packages=(
   fonts-wqy-zenhei
   librsvg2-bin      # rsvg-convert: the menu icon's sizes, rendered from its SVG
   dpkg-dev file     # the Debian package: dependencies computed from the program
+  qt6-translations-l10n  # Qt's own texts in Chinese, compiled into the program
 )
 # What only the tests use: the installed layout's validators and lintian; a Wayland compositor and
 # Qt's Wayland plugin, to run the reader as a Wayland client; a window manager, and the tools that
-# run the installed reader as an ordinary user and look at its windows and processes.
+# run the installed reader as an ordinary user and look at its windows and processes; pdftotext,
+# to read what the reader printed to a PDF file.
 lumora_test_packages=(
   desktop-file-utils appstream lintian man-db
   weston qt6-wayland openbox
   xdotool x11-utils procps passwd
+  poppler-utils
 )
 
 # Clang with libFuzzer and its sanitizer runtimes, and the symbolizer that names the frames in

@@ -1,4 +1,5 @@
 // The HTML view adapter on its own: late-bound calls, event order, the error page.
+#include "save_dialog_driver.h"
 #include "test_main.h"
 
 #include "errors/errors.h"
@@ -6,6 +7,7 @@
 #include "newsd/news_server.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 class WebBrowserTest : public QObject {
@@ -15,6 +17,8 @@ private slots:
     void lateBoundCallsNeedADocument();
     void titleComesBeforeCompletion();
     void unreachableServerShowsOurErrorPage();
+    void errorPageSaysWhatHappened_data();
+    void errorPageSaysWhatHappened();
 };
 
 void WebBrowserTest::lateBoundCallsNeedADocument() {
@@ -66,6 +70,69 @@ void WebBrowserTest::unreachableServerShowsOurErrorPage() {
     QTRY_COMPARE_WITH_TIMEOUT(completions.size(), 1, 15000);
     QCOMPARE(lastTitle, QString("无法显示网页"));
     QCOMPARE(completions.first().at(1).toString(), address);
+}
+
+void WebBrowserTest::errorPageSaysWhatHappened_data() {
+    using Route = NewsServer::Route;
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<QString>("address"); // empty: the route's page; "closed": a port nobody listens on
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("code");
+    const Route none = Route::fixed(200, "text/html", "unused");
+    QTest::newRow("refused") << none << "closed"
+                             << "服务器拒绝了连接"
+                             << "ERR_CONNECTION_REFUSED";
+    QTest::newRow("unresolved") << none << "http://nosuchhost.invalid/page.htm"
+                                << "找不到这个服务器"
+                                << "ERR_NAME_NOT_RESOLVED";
+    QTest::newRow("closed at once") << Route::closeImmediately() << ""
+                                    << "服务器中断了连接"
+                                    << "ERR_EMPTY_RESPONSE";
+    QTest::newRow("timed out") << Route::hang() << ""
+                               << "服务器长时间没有响应"
+                               << "阅读器等待超时";
+    QTest::newRow("redirect loop") << Route::redirect("/page.htm") << ""
+                                   << "不停地转向别的地址"
+                                   << "ERR_TOO_MANY_REDIRECTS";
+    QTest::newRow("cannot be shown") << Route::fixed(200, "application/zip", "PK") << ""
+                                     << "阅读器无法显示的文件"
+                                     << "application/zip";
+}
+
+void WebBrowserTest::errorPageSaysWhatHappened() {
+    QFETCH(NewsServer::Route, route);
+    QFETCH(QString, address);
+    QFETCH(QString, sentence);
+    QFETCH(QString, code);
+    NewsServer server;
+    server.setRoute("/page.htm", route);
+    QVERIFY(server.listenAny());
+    TWebBrowser pane;
+    pane.setLoadTimeout(2000);
+    QString lastTitle;
+    connect(&pane, &TWebBrowser::OnTitleChange, this, [&](const QString &title) { lastTitle = title; });
+    QSignalSpy completions(&pane, &TWebBrowser::OnDocumentComplete);
+    pane.resize(400, 200);
+    pane.show();
+    if (address == "closed") {
+        NewsServer closed;
+        const quint16 port = closed.listenAny();
+        closed.close();
+        address = QStringLiteral("http://127.0.0.1:%1/page.htm").arg(port);
+    }
+    pane.Navigate(address.isEmpty() ? server.baseUrl() + "page.htm" : address);
+    QTRY_COMPARE_WITH_TIMEOUT(completions.size(), 1, 15000);
+    QCOMPARE(lastTitle, QString("无法显示网页"));
+    // What the page says, as the reader would save it: as text.
+    QTemporaryDir folder;
+    SaveDialogDriver driver(folder.filePath("error.txt"), 3);
+    QSignalSpy saved(&pane, &TWebBrowser::SaveCompleted);
+    pane.ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DODEFAULT);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
+    QFile file(folder.filePath("error.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(sentence) && text.contains(code), qPrintable(text));
 }
 
 LUMORA_TEST_MAIN(WebBrowserTest)

@@ -1,8 +1,10 @@
 // Articles: every new window of the headline pane opens in the article pane; the save icon saves it.
 #include "error_box_catcher.h"
 #include "news_site_fixture.h"
+#include "pane_input.h"
 #include "quiet_period.h"
 #include "reader_fixture.h"
+#include "save_dialog_driver.h"
 #include "test_main.h"
 #include "wait_for.h"
 
@@ -12,23 +14,11 @@
 #include "ui_Unit1.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QTest>
 
 namespace {
-
-// The widget of a pane that takes the mouse: the engine's view inside it.
-// The widget of a pane's engine view that takes the mouse.
-QWidget *mouseTarget(QWidget *pane) {
-    for (QWidget *view : pane->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (view->inherits("QWebEngineView"))
-            return view->focusProxy() ? view->focusProxy() : view;
-    return nullptr;
-}
 
 QByteArray article(const QByteArray &name) {
     return "<html><head><meta charset='utf-8'><title>" + name + "</title></head><body><h1>" + name +
@@ -40,43 +30,6 @@ QByteArray wholePane(const QByteArray &element) {
     return "<title>" + SentinelTitle + "</title><body style='margin:0'>" + element + "</body>";
 }
 
-// Answers the save dialog: picks the file type and name, or cancels.
-class SaveDialogDriver : public QObject {
-public:
-    SaveDialogDriver(const QString &path, int filterIndex) : m_path(path), m_filterIndex(filterIndex) {
-        connect(&m_timer, &QTimer::timeout, this, &SaveDialogDriver::poll);
-        m_timer.start(30);
-    }
-    QString title, suggestedName;
-    QStringList filters;
-    bool answered = false;
-
-private:
-    void poll() {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || answered)
-            return;
-        answered = true;
-        title = dialog->windowTitle();
-        filters = dialog->nameFilters();
-        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            suggestedName = edit->text();
-        if (m_filterIndex < 0) {
-            dialog->reject();
-            return;
-        }
-        // As a user does: pick the file type, then type the full name.
-        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
-        types->setCurrentIndex(m_filterIndex);
-        emit types->activated(m_filterIndex);
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(m_path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    }
-
-    QTimer m_timer;
-    QString m_path;
-    int m_filterIndex;
-};
 } // namespace
 
 class ArticlePaneTest : public QObject {

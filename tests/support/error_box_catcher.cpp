@@ -20,6 +20,9 @@ void ErrorBoxCatcher::poll() {
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box || !box->isVisible())
         return;
+    // A question with a yes (a file dialog's "replace it?") is no report: not ours to answer.
+    if (box->button(QMessageBox::Yes))
+        return;
     m_boxes.append({box->windowTitle(), box->text(), box->icon()});
     if (QAbstractButton *ok = box->button(QMessageBox::Ok))
         ok->click();

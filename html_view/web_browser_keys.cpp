@@ -1,0 +1,58 @@
+// The pane's keys: reload, history, zoom and print. Copy (Ctrl+C) and select all (Ctrl+A) are the
+// engine's own.
+#include "html_view/web_browser.h"
+
+#include <QShortcut>
+#include <QWebEngineView>
+#include <algorithm>
+#include <array>
+
+namespace {
+// The zoom levels that the keys step through, as browsers offer them.
+constexpr std::array<double, 15> kZoomLevels = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0,
+                                                1.1,  1.25, 1.5, 1.75, 2.0,  2.5, 3.0};
+constexpr double kZoomTolerance = 0.001;
+} // namespace
+
+void TWebBrowser::installKeys() {
+    auto bind = [this](const QKeySequence &keys, void (TWebBrowser::*command)()) {
+        // Wherever the focus is inside the pane: the engine's view takes it on a click.
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, command);
+    };
+    bind(QKeySequence(Qt::Key_F5), &TWebBrowser::Refresh);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_R), &TWebBrowser::Refresh);
+    bind(QKeySequence(Qt::ALT | Qt::Key_Left), &TWebBrowser::GoBack);
+    bind(QKeySequence(Qt::ALT | Qt::Key_Right), &TWebBrowser::GoForward);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Plus), &TWebBrowser::zoomIn);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Equal), &TWebBrowser::zoomIn);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Minus), &TWebBrowser::zoomOut);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_0), &TWebBrowser::resetZoom);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_P), &TWebBrowser::print);
+}
+
+void TWebBrowser::zoomIn() {
+    if (!m_view)
+        return;
+    const double now = m_view->zoomFactor();
+    const auto next = std::find_if(kZoomLevels.begin(), kZoomLevels.end(),
+                                   [now](double level) { return level > now + kZoomTolerance; });
+    if (next != kZoomLevels.end())
+        m_view->setZoomFactor(*next);
+}
+
+void TWebBrowser::zoomOut() {
+    if (!m_view)
+        return;
+    const double now = m_view->zoomFactor();
+    const auto next = std::find_if(kZoomLevels.rbegin(), kZoomLevels.rend(),
+                                   [now](double level) { return level < now - kZoomTolerance; });
+    if (next != kZoomLevels.rend())
+        m_view->setZoomFactor(*next);
+}
+
+void TWebBrowser::resetZoom() {
+    if (m_view)
+        m_view->setZoomFactor(1.0);
+}

@@ -1,0 +1,477 @@
+// What a reader does in a pane besides following links: the context menu, the keys, printing
+// and scrolling, all in Chinese and all inside the reader.
+#include "error_box_catcher.h"
+#include "news_site_fixture.h"
+#include "pane_input.h"
+#include "quiet_period.h"
+#include "reader_fixture.h"
+#include "save_dialog_driver.h"
+#include "test_main.h"
+#include "wait_for.h"
+
+#include "html_view/web_browser.h"
+#include "main_window/run_state.h"
+#include "news_service/category_table.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+const QColor kPageColour(0, 255, 0);
+const QColor kBottomColour(255, 0, 0);
+const QByteArray kText = "今日要闻 阅读器";
+
+// A page on the pane's colour: a link over its top 40 pixels, an image below it, some text, and
+// as much height below as asked for, whose last 2000 pixels are red.
+QByteArray page(int height = 0, const QByteArray &title = SentinelTitle) {
+    QByteArray tall;
+    if (height > 0)
+        tall = "<div style='height:" + QByteArray::number(height) +
+               "px'></div>"
+               "<div style='height:2000px;background:#ff0000'></div>";
+    return "<html><head><meta charset='utf-8'><title>" + title +
+           "</title></head><body style='margin:0;background:#00ff00'>"
+           "<a href='a1.htm' style='display:block;height:40px;background:#0000ff'>link</a>"
+           "<img src='pic.png' style='display:block;width:100px;height:40px'>"
+           "<p style='margin:0;height:20px'>" +
+           kText + "</p>" + tall + "</body></html>";
+}
+
+const QPoint kLink(60, 20), kImage(50, 60), kBackground(400, 100);
+
+// Answers the print dialog: prints to this PDF file.
+class PrintDialogDriver : public QObject {
+public:
+    explicit PrintDialogDriver(const QString &pdf) : m_pdf(pdf) {
+        connect(&m_timer, &QTimer::timeout, this, &PrintDialogDriver::poll);
+        m_timer.start(30);
+    }
+    bool answered = false;
+    QString title;
+
+private:
+    void poll() {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        title = dialog->windowTitle();
+        // The last printer of the list prints to a file; its name is typed below it.
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        printers->setCurrentIndex(printers->count() - 1);
+        dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(m_pdf);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }
+
+    QTimer m_timer;
+    QString m_pdf;
+};
+
+QString pdfText(const QString &path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, "-"});
+    pdftotext.waitForFinished(30000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// Count of pixels of colour along the row y of what the widget shows.
+int runOf(QWidget *widget, const QColor &colour, int y) {
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x)
+        count += QColor(image.pixel(x, y)) == colour;
+    return count;
+}
+} // namespace
+
+class PaneControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void menusAreChinese_data();
+    void menusAreChinese();
+    void copyItemsFillTheClipboard_data();
+    void copyItemsFillTheClipboard();
+    void selectAllAndCopy_data();
+    void selectAllAndCopy();
+    void linkOpensInTheArticlePane();
+    void historyAndReload_data();
+    void historyAndReload();
+    void savePageFromTheMenu_data();
+    void savePageFromTheMenu();
+    void printingToPdfGivesTheText_data();
+    void printingToPdfGivesTheText();
+    void zoomKeys_data();
+    void zoomKeys();
+    void headlinePaneScrollsWithHiddenBars_data();
+    void headlinePaneScrollsWithHiddenBars();
+    void pagesAreAskedForInChinese();
+    void reloadIsJudgedByItsTitle();
+
+private:
+    TWebBrowser *pane(int n) const { return n == 1 ? m_reader->web1() : m_reader->web2(); }
+    // Shows html in pane 1 (through a category of its own) or pane 2; returns the address's end.
+    QString show(int n, const QByteArray &html);
+    // Gives the keyboard focus to the pane's page.
+    bool focus(int n);
+
+    std::unique_ptr<NewsSiteFixture> m_site;
+    std::unique_ptr<ReaderFixture> m_reader;
+    int m_category = 1;
+};
+
+void PaneControlsTest::initTestCase() {
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(), "pdftotext (poppler-utils) is missing");
+    m_site = std::make_unique<NewsSiteFixture>();
+    m_site->writePage("a1.htm", "<title>a1</title><body>article a1</body>");
+    m_site->writePage("pic.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlE"
+                                                        "QVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+    m_reader = std::make_unique<ReaderFixture>();
+    m_reader->start();
+    QVERIFY(m_reader->waitForBothPanes());
+}
+
+void PaneControlsTest::cleanupTestCase() {
+    m_reader.reset();
+    m_site.reset();
+}
+
+QString PaneControlsTest::show(int n, const QByteArray &html) {
+    QSignalSpy completions(pane(n), &TWebBrowser::OnDocumentComplete);
+    QString name;
+    if (n == 1) {
+        m_category = m_category % 11 + 1;
+        name = QString::fromLatin1(CategoryTable[m_category - 1].pageName);
+        m_site->writePage(name, html);
+        QTest::mouseClick(m_reader->selector(m_category), Qt::LeftButton);
+    } else {
+        static int article = 0;
+        name = QStringLiteral("article%1.htm").arg(++article);
+        m_site->writePage(name, html);
+        pane(2)->Navigate(QString::fromLatin1(PrimaryNewsBase) + name);
+    }
+    if (!waitFor(
+            [&] { return !completions.isEmpty() && completions.last().at(1).toString().endsWith(name); }) ||
+        !waitFor([&] { return centrePixel(pane(n)) == kPageColour; }, 5000))
+        qWarning("the page was not shown");
+    QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
+    return QLatin1Char('/') + name;
+}
+
+bool PaneControlsTest::focus(int n) {
+    m_reader->form()->activateWindow();
+    QWidget *target = mouseTarget(pane(n));
+    QTest::mouseClick(target, Qt::LeftButton, {}, kBackground);
+    return waitFor([&] { return QApplication::focusWidget() == target; }, 5000);
+}
+
+void PaneControlsTest::menusAreChinese_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QStringList>("items");
+    const QStringList pageItems{"后退", "前进", "重新加载", "复制", "全选", "网页另存为"};
+    const QStringList imageItems{"图片另存为", "复制图片", "复制图片地址"};
+    QTest::newRow("headlines: page") << 1 << kBackground << pageItems;
+    QTest::newRow("headlines: link") << 1 << kLink
+                                     << QStringList{"在文章窗格中打开", "链接另存为", "复制链接地址"};
+    QTest::newRow("headlines: image") << 1 << kImage << imageItems;
+    QTest::newRow("article: page") << 2 << kBackground << pageItems + QStringList{"打印"};
+    QTest::newRow("article: link") << 2 << kLink << QStringList{"链接另存为", "复制链接地址"};
+    QTest::newRow("article: image") << 2 << kImage << imageItems;
+}
+
+void PaneControlsTest::menusAreChinese() {
+    QFETCH(int, n);
+    QFETCH(QPoint, at);
+    QFETCH(QStringList, items);
+    show(n, page());
+    QMenu *menu = openContextMenu(pane(n), at);
+    QVERIFY(menu);
+    QCOMPARE(menuTexts(menu), items);
+    menu->close();
+}
+
+void PaneControlsTest::copyItemsFillTheClipboard_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("text"); // empty: an image
+    const QString base = QString::fromLatin1(PrimaryNewsBase);
+    QTest::newRow("headlines: 复制链接地址") << 1 << kLink << "复制链接地址" << base + "a1.htm";
+    QTest::newRow("article: 复制图片地址") << 2 << kImage << "复制图片地址" << base + "pic.png";
+    QTest::newRow("article: 复制图片") << 2 << kImage << "复制图片" << QString();
+}
+
+void PaneControlsTest::copyItemsFillTheClipboard() {
+    QFETCH(int, n);
+    QFETCH(QPoint, at);
+    QFETCH(QString, item);
+    QFETCH(QString, text);
+    QApplication::clipboard()->clear();
+    show(n, page());
+    QMenu *menu = openContextMenu(pane(n), at);
+    QVERIFY(menu);
+    QVERIFY(clickMenuItem(menu, item));
+    if (text.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->mimeData()->hasImage(), 10000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), text, 10000);
+}
+
+void PaneControlsTest::selectAllAndCopy_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("keys");
+    QTest::newRow("headlines: menu") << 1 << false;
+    QTest::newRow("headlines: Ctrl+A, Ctrl+C") << 1 << true;
+    QTest::newRow("article: menu") << 2 << false;
+    QTest::newRow("article: Ctrl+A, Ctrl+C") << 2 << true;
+}
+
+void PaneControlsTest::selectAllAndCopy() {
+    QFETCH(int, n);
+    QFETCH(bool, keys);
+    QApplication::clipboard()->clear();
+    show(n, page());
+    if (keys) {
+        QVERIFY(focus(n));
+        QTest::keyClick(mouseTarget(pane(n)), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(mouseTarget(pane(n)), Qt::Key_C, Qt::ControlModifier);
+    } else {
+        QMenu *menu = openContextMenu(pane(n), kBackground);
+        QVERIFY(menu);
+        QVERIFY(clickMenuItem(menu, "全选"));
+        // The selection reaches the menu with the next request.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (menu = openContextMenu(pane(n), kBackground)) && clickMenuItem(menu, "复制"), 10000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().contains(QString::fromUtf8(kText)), 10000);
+}
+
+void PaneControlsTest::linkOpensInTheArticlePane() {
+    const int windows = QApplication::topLevelWidgets().size();
+    show(1, page());
+    QSignalSpy headlines(pane(1), &TWebBrowser::OnDocumentComplete);
+    QSignalSpy articles(pane(2), &TWebBrowser::OnDocumentComplete);
+    QMenu *menu = openContextMenu(pane(1), kLink);
+    QVERIFY(menu);
+    QVERIFY(clickMenuItem(menu, "在文章窗格中打开"));
+    QTRY_VERIFY_WITH_TIMEOUT(!articles.isEmpty() && articles.last().at(1).toString().endsWith("/a1.htm"),
+                             15000);
+    QVERIFY(headlines.isEmpty());
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+}
+
+void PaneControlsTest::historyAndReload_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("keys");
+    QTest::newRow("headlines: menu") << 1 << false;
+    QTest::newRow("headlines: keys") << 1 << true;
+    QTest::newRow("article: menu") << 2 << false;
+    QTest::newRow("article: keys") << 2 << true;
+}
+
+void PaneControlsTest::historyAndReload() {
+    QFETCH(int, n);
+    QFETCH(bool, keys);
+    const QString first = show(n, page());
+    const QString second = show(n, page());
+    QSignalSpy completions(pane(n), &TWebBrowser::OnDocumentComplete);
+    auto shows = [&](const QString &end) {
+        return waitFor(
+            [&] { return !completions.isEmpty() && completions.last().at(1).toString().endsWith(end); });
+    };
+    auto command = [&](const QString &item, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        const qsizetype before = completions.size();
+        if (keys) {
+            QVERIFY(focus(n));
+            QTest::keyClick(mouseTarget(pane(n)), key, modifiers);
+        } else {
+            QMenu *menu = openContextMenu(pane(n), kBackground);
+            QVERIFY(menu);
+            QVERIFY(clickMenuItem(menu, item));
+        }
+        QVERIFY(waitFor([&] { return completions.size() > before; }));
+        QVERIFY(waitFor([&] { return centrePixel(pane(n)) == kPageColour; }, 5000));
+        QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
+    };
+    command("后退", Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(shows(first));
+    command("前进", Qt::Key_Right, Qt::AltModifier);
+    QVERIFY(shows(second));
+    m_site->clearRequests();
+    command("重新加载", Qt::Key_F5, Qt::NoModifier);
+    QVERIFY(shows(second));
+    QVERIFY(m_site->waitForRequest(m_site->primary, second.toLatin1()));
+    if (keys) {
+        m_site->clearRequests();
+        command(QString(), Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(m_site->waitForRequest(m_site->primary, second.toLatin1()));
+    }
+    QCOMPARE(runState().FailoverCount, 0);
+}
+
+void PaneControlsTest::savePageFromTheMenu_data() {
+    QTest::addColumn<int>("n");
+    QTest::newRow("headlines") << 1;
+    QTest::newRow("article") << 2;
+}
+
+void PaneControlsTest::savePageFromTheMenu() {
+    QFETCH(int, n);
+    show(n, page());
+    QTemporaryDir folder;
+    SaveDialogDriver driver(folder.filePath("page.txt"), 3);
+    QSignalSpy saved(pane(n), &TWebBrowser::SaveCompleted);
+    ErrorBoxCatcher boxes;
+    QMenu *menu = openContextMenu(pane(n), kBackground);
+    QVERIFY(menu);
+    QVERIFY(clickMenuItem(menu, "网页另存为"));
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
+    QCOMPARE(driver.title, QString("保存网页"));
+    QFile file(folder.filePath("page.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(kText));
+    QVERIFY(boxes.texts().isEmpty());
+}
+
+void PaneControlsTest::printingToPdfGivesTheText_data() {
+    QTest::addColumn<bool>("keys");
+    QTest::newRow("menu") << false;
+    QTest::newRow("Ctrl+P") << true;
+}
+
+void PaneControlsTest::printingToPdfGivesTheText() {
+    QFETCH(bool, keys);
+    show(2, page());
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("article.pdf");
+    PrintDialogDriver driver(pdf);
+    QSignalSpy printed(pane(2), &TWebBrowser::PrintCompleted);
+    ErrorBoxCatcher boxes;
+    if (keys) {
+        QVERIFY(focus(2));
+        QTest::keyClick(mouseTarget(pane(2)), Qt::Key_P, Qt::ControlModifier);
+    } else {
+        QMenu *menu = openContextMenu(pane(2), kBackground);
+        QVERIFY(menu);
+        QVERIFY(clickMenuItem(menu, "打印"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, 30000);
+    QCOMPARE(driver.title, QString("打印"));
+    QCOMPARE(printed.first().at(0).toString(), pdf);
+    QVERIFY(boxes.texts().isEmpty());
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QString::fromUtf8(kText)), qPrintable(text));
+}
+
+void PaneControlsTest::zoomKeys_data() {
+    QTest::addColumn<int>("n");
+    QTest::newRow("headlines") << 1;
+    QTest::newRow("article") << 2;
+}
+
+void PaneControlsTest::zoomKeys() {
+    QFETCH(int, n);
+    show(n, page());
+    QVERIFY(focus(n));
+    QWidget *target = mouseTarget(pane(n));
+    // The image is 100 pixels wide at 100 %.
+    const QColor imageColour(pane(n)->grab().toImage().pixel(kImage));
+    auto imageWidth = [&] { return runOf(pane(n), imageColour, kImage.y()); };
+    QCOMPARE(imageWidth(), 100);
+    QTest::keyClick(target, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Equal, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(imageWidth(), 125, 5000);
+    QTest::keyClick(target, Qt::Key_0, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(imageWidth(), 100, 5000);
+    QTest::keyClick(target, Qt::Key_Minus, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(imageWidth(), 90, 5000);
+    QTest::keyClick(target, Qt::Key_0, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(imageWidth(), 100, 5000);
+}
+
+void PaneControlsTest::headlinePaneScrollsWithHiddenBars_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("wheel") << "wheel";
+    QTest::newRow("touchpad") << "touchpad";
+    QTest::newRow("End") << "End";
+    QTest::newRow("PageDown") << "PageDown";
+    QTest::newRow("arrow down") << "Down";
+}
+
+void PaneControlsTest::headlinePaneScrollsWithHiddenBars() {
+    QFETCH(QString, how);
+    // The red part starts 2000 pixels down; the pane is 145 pixels high.
+    show(1, page(2000));
+    QVERIFY(focus(1));
+    QWidget *target = mouseTarget(pane(1));
+    auto bottomShown = [&] {
+        const QImage image = pane(1)->grab().toImage();
+        return QColor(image.pixel(image.width() / 2, image.height() / 2)) == kBottomColour &&
+               QColor(image.pixel(image.width() - 3, image.height() / 2)) == kBottomColour &&
+               QColor(image.pixel(image.width() / 2, image.height() - 3)) == kBottomColour;
+    };
+    const QPoint at(300, 70);
+    for (int step = 0; step < 60; ++step) {
+        if (how == "wheel") {
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        } else if (how == "touchpad") {
+            // Two fingers: a gesture of pixel steps, as a touchpad reports it.
+            for (const Qt::ScrollPhase phase :
+                 {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollEnd}) {
+                const QPoint pixels(0, phase == Qt::ScrollUpdate ? -60 : 0);
+                QWheelEvent wheel(at, target->mapToGlobal(at), pixels, pixels * 2, Qt::NoButton,
+                                  Qt::NoModifier, phase, false, Qt::MouseEventSynthesizedBySystem);
+                QApplication::sendEvent(target, &wheel);
+            }
+        } else {
+            const Qt::Key key = how == "End"        ? Qt::Key_End
+                                : how == "PageDown" ? Qt::Key_PageDown
+                                                    : Qt::Key_Down;
+            QTest::keyClick(target, key);
+        }
+        // Each step is drawn before the next, as a person's would be.
+        if (waitFor(bottomShown, 100))
+            break;
+    }
+    QVERIFY(bottomShown());
+}
+
+void PaneControlsTest::pagesAreAskedForInChinese() {
+    m_site->clearRequests();
+    const QString name = show(1, page());
+    const QList<NewsServer::Request> requests = m_site->primary.requests();
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.first().target, name.toLatin1());
+    QVERIFY2(requests.first().header("Accept-Language").startsWith("zh-CN,zh"),
+             requests.first().header("Accept-Language").constData());
+}
+
+void PaneControlsTest::reloadIsJudgedByItsTitle() {
+    const QString name = show(1, page());
+    m_site->writePage(name.mid(1), page(0, "not the agreed title"));
+    QVERIFY(focus(1));
+    QTest::keyClick(mouseTarget(pane(1)), Qt::Key_F5);
+    // The reloaded page fails its title: the one switch of the run goes to the other server.
+    QVERIFY(m_site->waitForRequest(m_site->mirror, "/news.htm"));
+    QCOMPARE(runState().FailoverCount, 1);
+    QCOMPARE(runState().NewsBase, MirrorNewsBase);
+}
+
+LUMORA_TEST_MAIN(PaneControlsTest)
+#include "tst_pane_controls.moc"
