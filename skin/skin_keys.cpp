@@ -100,6 +100,10 @@ const SkinKey kKeys[] = {
 };
 } // namespace
 
+std::span<const SkinKey> skinKeys() {
+    return kKeys;
+}
+
 const SkinKey *findSkinKey(QStringView section, QStringView key) {
     for (const SkinKey &row : kKeys)
         if (section.compare(row.section, Qt::CaseInsensitive) == 0 &&

@@ -7,6 +7,7 @@
 #include <QLatin1StringView>
 #include <QStringView>
 #include <QVariant>
+#include <span>
 
 struct SkinKey {
     QLatin1StringView section;
@@ -16,6 +17,9 @@ struct SkinKey {
     // The value the style holds now.
     QVariant (*get)(const SkinStyle &style);
 };
+
+// Every row, in the order of the table.
+std::span<const SkinKey> skinKeys();
 
 // The row for "Section/Key", names compared without regard to case; nullptr when there is none.
 const SkinKey *findSkinKey(QStringView section, QStringView key);
