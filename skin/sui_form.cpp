@@ -35,8 +35,16 @@ void TsuiForm::setCaption(const QString &caption) {
     update(titleBarRect());
 }
 
+// Once the frame has its window, a new border keeps the frame's size and resizes the window
+// around it: a size read back and set again stays the same whatever the border.
 void TsuiForm::setBorderWidth(int width) {
-    m_frame.borderWidth = qBound(0, width, SkinStyle::kMaxBorderWidth);
+    const int border = qBound(0, width, SkinStyle::kMaxBorderWidth);
+    const bool keepFrame = m_host && m_tookOver && border != m_frame.borderWidth &&
+                           !(m_host->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QSize frame(frameWidth(), frameHeight());
+    m_frame.borderWidth = border;
+    if (keepFrame)
+        m_host->resize(frame.width() + 2 * border, frame.height() + border);
     followWindow();
 }
 
@@ -123,13 +131,14 @@ QRect TsuiForm::titleButtonRect(TitleButton button) const {
 }
 
 void TsuiForm::applyStyle(const SkinStyle &style) {
+    const int border = m_frame.borderWidth;
     m_frame = style.frame;
-    m_frame.borderWidth = qBound(0, m_frame.borderWidth, SkinStyle::kMaxBorderWidth);
+    m_frame.borderWidth = border;
+    setBorderWidth(style.frame.borderWidth);
     m_title = style.titleBar;
     m_title.height = qBound(SkinStyle::kMinTitleBarHeight, m_title.height, SkinStyle::kMaxTitleBarHeight);
     m_titleFont = m_title.font();
     m_menuBarColor = m_frame.color;
-    followWindow();
     if (m_host)
         m_host->update();
     update();

@@ -9,7 +9,7 @@
 namespace {
 struct FramedWindow {
     explicit FramedWindow(int border = 1) {
-        window.setMinimumSize(130, 0); // a design minimum the frame replaces
+        window.setMinimumSize(130, 0);          // a design minimum the frame replaces
         window.setGeometry(100, 100, 410, 320); // the design's window, before the frame takes over
         frame = new TsuiForm(&window);
         frame->setGeometry(border, 0, 400 - 2 * border, 300 - border); // the frame's design size
@@ -34,6 +34,8 @@ private slots:
     void takesOverItsWindow();
     void sizes_data();
     void sizes();
+    void newBorderKeepsTheFrameSize_data();
+    void newBorderKeepsTheFrameSize();
     void borderAndTitleBarAreClamped();
     void borderIsDrawnAroundTheFrame();
     void titleButtons();
@@ -88,6 +90,43 @@ void TestSkinFrame::sizes() {
     f.frame->setFrameWidth(width);
     f.frame->setFrameHeight(height);
     QCOMPARE(QSize(f.frame->frameWidth(), f.frame->frameHeight()), expected);
+}
+
+void TestSkinFrame::newBorderKeepsTheFrameSize_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("byStyle"); // through the theme's style rather than the property
+    for (int to = 0; to <= SkinStyle::kMaxBorderWidth; ++to)
+        QTest::addRow("1 to %d", to) << 1 << to << true;
+    QTest::newRow("8 to 0, property") << 8 << 0 << false;
+    QTest::newRow("0 to 5, property") << 0 << 5 << false;
+}
+
+// A size set (from the settings) before the skin arrives stays the frame's size.
+void TestSkinFrame::newBorderKeepsTheFrameSize() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, byStyle);
+
+    FramedWindow f(from);
+    f.frame->setFrameWidth(775);
+    f.frame->setFrameHeight(507);
+    if (byStyle) {
+        SkinStyle style = builtinSkinStyle();
+        style.frame.borderWidth = to;
+        f.frame->applyStyle(style);
+    } else {
+        f.frame->setBorderWidth(to);
+    }
+    QVERIFY(f.show());
+    QCOMPARE(QSize(f.frame->frameWidth(), f.frame->frameHeight()), QSize(775, 507));
+    QCOMPARE(f.window.size(), QSize(775 + 2 * to, 507 + to));
+    QTRY_COMPARE(f.frame->geometry(), QRect(to, 0, 775, 507));
+
+    // Once shown, too.
+    f.frame->setBorderWidth(from);
+    QCOMPARE(QSize(f.frame->frameWidth(), f.frame->frameHeight()), QSize(775, 507));
+    QCOMPARE(f.window.size(), QSize(775 + 2 * from, 507 + from));
 }
 
 void TestSkinFrame::borderAndTitleBarAreClamped() {
