@@ -12,6 +12,22 @@ constexpr int kMaxCircle = 13;
 bool isSelectKey(int key) {
     return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
 }
+
+// Left and Up go to the previous selector of the group, Right and Down to the next.
+int arrowStep(const QKeyEvent *event) {
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        return -1;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return 1;
+    default:
+        return 0;
+    }
+}
 } // namespace
 
 TsuiRadioButton::TsuiRadioButton(QWidget *parent) : QWidget(parent) {
@@ -66,6 +82,37 @@ QList<TsuiRadioButton *> TsuiRadioButton::groupMates() const {
         if (other != this && other->m_groupIndex == m_groupIndex)
             mates.append(other);
     return mates;
+}
+
+void TsuiRadioButton::click() {
+    setChecked(true);
+}
+
+QList<TsuiRadioButton *> TsuiRadioButton::group() const {
+    QList<TsuiRadioButton *> members;
+    if (!parentWidget())
+        return {const_cast<TsuiRadioButton *>(this)};
+    for (TsuiRadioButton *member :
+         parentWidget()->findChildren<TsuiRadioButton *>(Qt::FindDirectChildrenOnly))
+        if (member->m_groupIndex == m_groupIndex)
+            members.append(member);
+    return members;
+}
+
+// As in a radio group on Windows: the arrow keys move the focus to the previous or next selector
+// of the group, wrapping at either end and passing over those that cannot take it, and select it.
+void TsuiRadioButton::selectNeighbour(int step) {
+    const QList<TsuiRadioButton *> members = group();
+    const qsizetype count = members.size();
+    const qsizetype here = members.indexOf(this);
+    for (qsizetype i = 1; i <= count; ++i) {
+        TsuiRadioButton *next = members.at(((here + step * i) % count + count) % count);
+        if (!next->isEnabled() || !next->isVisibleTo(parentWidget()))
+            continue;
+        next->setFocus(Qt::OtherFocusReason);
+        next->setChecked(true);
+        return;
+    }
 }
 
 void TsuiRadioButton::uncheckGroupMates() {
@@ -153,6 +200,10 @@ void TsuiRadioButton::mouseReleaseEvent(QMouseEvent *event) {
 void TsuiRadioButton::keyPressEvent(QKeyEvent *event) {
     if (isSelectKey(event->key())) {
         event->ignore();
+        return;
+    }
+    if (const int step = arrowStep(event)) {
+        selectNeighbour(step);
         return;
     }
     QWidget::keyPressEvent(event);
