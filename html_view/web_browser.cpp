@@ -7,6 +7,7 @@
 #include "html_view/html_page.h"
 #include "html_view/page_saver.h"
 #include "html_view/page_scripts.h"
+#include "html_view/pane_accessibility.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -17,8 +18,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
-#include <QWebEngineProfile>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -28,8 +29,7 @@ constexpr int kDefaultLoadTimeoutMs = 30000;
 constexpr int kLatestEngineStartMs = 1000;
 
 // Addresses a pane may hand to the desktop; anything else stays inside the reader.
-bool isSafeForDesktop(const QUrl &url)
-{
+bool isSafeForDesktop(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
            scheme == QLatin1String("mailto");
@@ -38,8 +38,8 @@ bool isSafeForDesktop(const QUrl &url)
 
 TWebBrowser::TWebBrowser(QWidget *parent)
     : QWidget(parent), m_loadTimer(new QTimer(this)), m_application(std::make_shared<BrowserObject>(this)),
-      m_saver(std::make_unique<PageSaver>(this))
-{
+      m_saver(std::make_unique<PageSaver>(this)) {
+    installPaneAccessibility();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The engine's views draw through OpenGL. Were the first of them added to a window already
@@ -59,15 +59,13 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     });
 }
 
-TWebBrowser::~TWebBrowser()
-{
+TWebBrowser::~TWebBrowser() {
     // The view does not own its page; both must go before the shared profile does.
     delete m_view;
     delete m_page;
 }
 
-void TWebBrowser::showEvent(QShowEvent *event)
-{
+void TWebBrowser::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (m_view || m_waitingForFirstPaint)
         return;
@@ -78,8 +76,7 @@ void TWebBrowser::showEvent(QShowEvent *event)
     QTimer::singleShot(kLatestEngineStartMs, this, &TWebBrowser::startEngine);
 }
 
-bool TWebBrowser::eventFilter(QObject *watched, QEvent *event)
-{
+bool TWebBrowser::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Paint && watched == window() && m_waitingForFirstPaint) {
         // The paint is under way; the engine comes up right after it.
         QTimer::singleShot(0, this, &TWebBrowser::startEngine);
@@ -87,8 +84,7 @@ bool TWebBrowser::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TWebBrowser::startEngine()
-{
+void TWebBrowser::startEngine() {
     if (m_waitingForFirstPaint) {
         m_waitingForFirstPaint = false;
         window()->removeEventFilter(this);
@@ -100,6 +96,8 @@ void TWebBrowser::startEngine()
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
     layout()->addWidget(m_view);
+    // The pane takes the focus for its view (from the window's Tab order, say).
+    setFocusProxy(m_view);
 
     connect(m_page, &QWebEnginePage::titleChanged, this, &TWebBrowser::OnTitleChange);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWebBrowser::onLoadingChanged);
@@ -119,38 +117,32 @@ void TWebBrowser::startEngine()
         load(url);
 }
 
-void TWebBrowser::setScriptPopupsAllowed(bool allowed)
-{
+void TWebBrowser::setScriptPopupsAllowed(bool allowed) {
     m_scriptPopupsAllowed = allowed;
     if (m_page)
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, allowed);
 }
 
-void TWebBrowser::setBackdropColor(const QColor &color)
-{
+void TWebBrowser::setBackdropColor(const QColor &color) {
     m_backdrop = color;
 }
 
-void TWebBrowser::setLoadTimeout(int milliseconds)
-{
+void TWebBrowser::setLoadTimeout(int milliseconds) {
     m_loadTimer->setInterval(milliseconds);
 }
 
-void TWebBrowser::Navigate(const QString &url)
-{
+void TWebBrowser::Navigate(const QString &url) {
     // Full local paths become file addresses; anything else is formed as the engine would.
     const QUrl address = QUrl::fromUserInput(url);
     emit navigationRequested(address);
     load(address);
 }
 
-qint64 TWebBrowser::rendererProcessId() const
-{
+qint64 TWebBrowser::rendererProcessId() const {
     return m_page ? m_page->renderProcessPid() : 0;
 }
 
-void TWebBrowser::load(const QUrl &url)
-{
+void TWebBrowser::load(const QUrl &url) {
     if (!m_view) {
         m_pendingLoads.append(url);
         return;
@@ -166,13 +158,11 @@ void TWebBrowser::load(const QUrl &url)
     m_page->load(url);
 }
 
-OleVariant TWebBrowser::Application()
-{
+OleVariant TWebBrowser::Application() {
     return OleVariant(std::static_pointer_cast<AutomationObject>(m_application));
 }
 
-void TWebBrowser::ExecWB(OLECMDID cmdId, OLECMDEXECOPT)
-{
+void TWebBrowser::ExecWB(OLECMDID cmdId, OLECMDEXECOPT) {
     if (cmdId != OLECMDID_SAVEAS)
         throw EOleError(QStringLiteral("网页不支持命令 %1").arg(int(cmdId)));
     if (!m_page || !m_document.loaded)
@@ -180,8 +170,7 @@ void TWebBrowser::ExecWB(OLECMDID cmdId, OLECMDEXECOPT)
     m_saver->saveAs();
 }
 
-void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
-{
+void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_document = {};
@@ -216,8 +205,7 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
     }
 }
 
-void TWebBrowser::onFrameReport(const QString &json)
-{
+void TWebBrowser::onFrameReport(const QString &json) {
     const QJsonObject report = QJsonDocument::fromJson(json.toUtf8()).object();
     const bool top = report.value(QLatin1String("top")).toBool();
     if (top) {
@@ -232,8 +220,7 @@ void TWebBrowser::onFrameReport(const QString &json)
                                 report.value(QLatin1String("url")).toString());
 }
 
-void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request)
-{
+void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
     // A script address would run in whatever the receiving pane shows, and a remote page has no
     // business opening local files: such windows are not opened at all.
     const QString scheme = request.requestedUrl().scheme().toLower();
@@ -257,8 +244,7 @@ void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request)
         QDesktopServices::openUrl(request.requestedUrl());
 }
 
-void TWebBrowser::onDownloadRequested(QWebEngineDownloadRequest *download)
-{
+void TWebBrowser::onDownloadRequested(QWebEngineDownloadRequest *download) {
     if (download->page() != m_page)
         return;
     if (download->isSavePageDownload()) {
@@ -271,20 +257,17 @@ void TWebBrowser::onDownloadRequested(QWebEngineDownloadRequest *download)
     showErrorPage(url, QStringLiteral("阅读器无法显示这种类型的文件。"));
 }
 
-void TWebBrowser::onRendererGone()
-{
+void TWebBrowser::onRendererGone() {
     showErrorPage(m_page->requestedUrl(), QStringLiteral("显示此网页的进程意外终止。"));
 }
 
-void TWebBrowser::showErrorPage(const QUrl &failedUrl, const QString &reason)
-{
+void TWebBrowser::showErrorPage(const QUrl &failedUrl, const QString &reason) {
     m_loadTimer->stop();
     m_errorPageFor = failedUrl.isEmpty() ? QUrl(QStringLiteral("about:blank")) : failedUrl;
     m_page->setHtml(errorPageHtml(failedUrl, reason));
 }
 
-void TWebBrowser::hideScrollBars()
-{
+void TWebBrowser::hideScrollBars() {
     if (!m_page)
         return;
     m_page->runJavaScript(PageScripts::hideScrollBars(), QWebEngineScript::ApplicationWorld);

@@ -2,16 +2,18 @@
 # Sourced by ./run and ./test; installs only what is missing.
 lumora_packages=(
   cmake g++ make pkgconf
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev libxcb1-dev
   xvfb xauth
   fonts-wqy-zenhei
 )
 
 # What the tests need beyond that: a Wayland compositor and Qt's Wayland plugin, to run the reader
-# as a Wayland client; a window manager and tools that look at an X server and drive its pointer.
+# as a Wayland client; a window manager and tools that look at an X server and drive its pointer;
+# the desktop's accessibility bus and a client of it, to read the reader as a screen reader does.
 lumora_test_packages=(
   weston qt6-wayland
   openbox xdotool x11-utils
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 lumora_install_missing() {

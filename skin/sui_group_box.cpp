@@ -1,5 +1,8 @@
 #include "skin/sui_group_box.h"
 
+#include "skin/skin_accessibility.h"
+
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -9,11 +12,14 @@ constexpr int kCaptionPadding = 2;
 } // namespace
 
 TsuiGroupBox::TsuiGroupBox(QWidget *parent) : QWidget(parent) {
+    installSkinAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TsuiGroupBox::setCaption(const QString &caption) {
     m_caption = caption;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
     update();
 }
 

@@ -1,5 +1,8 @@
 #include "skin/sui_radio_button.h"
 
+#include "skin/skin_accessibility.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,12 +34,15 @@ int arrowStep(const QKeyEvent *event) {
 } // namespace
 
 TsuiRadioButton::TsuiRadioButton(QWidget *parent) : QWidget(parent) {
+    installSkinAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
 void TsuiRadioButton::setCaption(const QString &caption) {
     m_caption = caption;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
     update();
 }
 
@@ -45,6 +51,7 @@ void TsuiRadioButton::setChecked(bool checked) {
         return;
     m_checked = checked;
     update();
+    announceChecked();
     if (!checked)
         return;
     uncheckGroupMates();
@@ -84,6 +91,13 @@ QList<TsuiRadioButton *> TsuiRadioButton::groupMates() const {
     return mates;
 }
 
+void TsuiRadioButton::announceChecked() {
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 void TsuiRadioButton::click() {
     setChecked(true);
 }
@@ -120,6 +134,7 @@ void TsuiRadioButton::uncheckGroupMates() {
         if (mate->m_checked) {
             mate->m_checked = false;
             mate->update();
+            mate->announceChecked();
         }
     }
 }

@@ -69,6 +69,8 @@ private:
     QList<TsuiRadioButton *> groupMates() const;
     void selectNeighbour(int step);
     void uncheckGroupMates();
+    // Tells assistive technology that the checked state changed.
+    void announceChecked();
     QRect captionRect() const;
 
     QString m_caption;

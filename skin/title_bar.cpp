@@ -80,6 +80,11 @@ void paintButton(QPainter &painter, const QRect &rect, TitleButton kind, const S
     painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     painter.setRenderHint(QPainter::Antialiasing, false);
     paintGlyph(painter, pressed ? rect.translated(1, 1) : rect, kind, state.maximized, look.buttonGlyphColor);
+    if (state.focused == kind) {
+        painter.setPen(QPen(look.buttonGlyphColor, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(2, 2, -3, -3));
+    }
 }
 } // namespace
 

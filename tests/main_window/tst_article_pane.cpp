@@ -1,14 +1,14 @@
 // Articles: every new window of the headline pane opens in the article pane; the save icon saves it.
 #include "error_box_catcher.h"
-#include "quiet_period.h"
 #include "news_site_fixture.h"
+#include "quiet_period.h"
 #include "reader_fixture.h"
 #include "test_main.h"
 #include "wait_for.h"
 
 #include "html_view/web_browser.h"
-#include "news_service/category_table.h"
 #include "main_window/run_state.h"
+#include "news_service/category_table.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -23,31 +23,27 @@ namespace {
 
 // The widget of a pane that takes the mouse: the engine's view inside it.
 // The widget of a pane's engine view that takes the mouse.
-QWidget *mouseTarget(QWidget *pane)
-{
+QWidget *mouseTarget(QWidget *pane) {
     for (QWidget *view : pane->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         if (view->inherits("QWebEngineView"))
             return view->focusProxy() ? view->focusProxy() : view;
     return nullptr;
 }
 
-QByteArray article(const QByteArray &name)
-{
+QByteArray article(const QByteArray &name) {
     return "<html><head><meta charset='utf-8'><title>" + name + "</title></head><body><h1>" + name +
            "</h1><p>今日要闻 " + name + "</p><img src='pic.png'></body></html>";
 }
 
 // A link or button over the whole pane, so that a click anywhere opens it.
-QByteArray wholePane(const QByteArray &element)
-{
+QByteArray wholePane(const QByteArray &element) {
     return "<title>" + SentinelTitle + "</title><body style='margin:0'>" + element + "</body>";
 }
 
 // Answers the save dialog: picks the file type and name, or cancels.
 class SaveDialogDriver : public QObject {
 public:
-    SaveDialogDriver(const QString &path, int filterIndex) : m_path(path), m_filterIndex(filterIndex)
-    {
+    SaveDialogDriver(const QString &path, int filterIndex) : m_path(path), m_filterIndex(filterIndex) {
         connect(&m_timer, &QTimer::timeout, this, &SaveDialogDriver::poll);
         m_timer.start(30);
     }
@@ -56,8 +52,7 @@ public:
     bool answered = false;
 
 private:
-    void poll()
-    {
+    void poll() {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog || answered)
             return;
@@ -105,6 +100,8 @@ private slots:
     void saveInEachFormat_data();
     void saveInEachFormat();
     void cancelledSaveIsNoError();
+    void everyWayToSaveAsksWhereTo_data();
+    void everyWayToSaveAsksWhereTo();
     void failingSaveIsReported();
 
 private:
@@ -118,71 +115,63 @@ private:
     int m_category = 1;
 };
 
-void ArticlePaneTest::initTestCase()
-{
+void ArticlePaneTest::initTestCase() {
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openExternally");
     m_site = std::make_unique<NewsSiteFixture>();
     for (const char *name : {"a1", "a2", "a3"})
         m_site->writePage(QStringLiteral("%1.htm").arg(name), article(name));
     for (int i = 0; i < 100; ++i)
         m_site->writePage(QStringLiteral("p%1.htm").arg(i), article("p" + QByteArray::number(i)));
-    m_site->writePage("pic.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+    m_site->writePage("pic.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlE"
+                                                        "QVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
     m_reader = std::make_unique<ReaderFixture>();
     m_reader->start();
     QVERIFY(m_reader->waitForBothPanes());
 }
 
-void ArticlePaneTest::cleanupTestCase()
-{
+void ArticlePaneTest::cleanupTestCase() {
     m_reader.reset();
     m_site.reset();
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
-void ArticlePaneTest::init()
-{
+void ArticlePaneTest::init() {
     m_external.clear();
 }
 
-QString ArticlePaneTest::web2Shows() const
-{
+QString ArticlePaneTest::web2Shows() const {
     const QSignalSpy &spy = m_reader->web2Completions();
     return spy.isEmpty() ? QString() : spy.last().at(1).toString();
 }
 
-bool ArticlePaneTest::waitForArticle(const QString &name, int timeoutMs)
-{
+bool ArticlePaneTest::waitForArticle(const QString &name, int timeoutMs) {
     const QString end = QLatin1Char('/') + name + QStringLiteral(".htm");
     return waitFor([&] { return web2Shows().endsWith(end); }, timeoutMs);
 }
 
 // Shows a headline page in the headline pane through a category of its own.
-void ArticlePaneTest::showHeadlines(const QByteArray &page)
-{
+void ArticlePaneTest::showHeadlines(const QByteArray &page) {
     m_category = m_category % 11 + 1;
     const char *name = CategoryTable[m_category - 1].pageName;
     m_site->writePage(QString::fromLatin1(name), page);
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
     QTest::mouseClick(m_reader->selector(m_category), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!completions.isEmpty() &&
-                                 completions.last().at(1).toString().endsWith(QLatin1String(name)),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !completions.isEmpty() && completions.last().at(1).toString().endsWith(QLatin1String(name)), 15000);
     QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
 }
 
-void ArticlePaneTest::newWindowsOpenInTheArticlePane_data()
-{
+void ArticlePaneTest::newWindowsOpenInTheArticlePane_data() {
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<bool>("click");
-    QTest::newRow("target=_blank") << wholePane("<a href='a1.htm' target='_blank' style='display:block;height:145px'>x</a>")
-                                   << true;
+    QTest::newRow("target=_blank")
+        << wholePane("<a href='a1.htm' target='_blank' style='display:block;height:145px'>x</a>") << true;
     QTest::newRow("window.open on click")
         << wholePane("<div onclick=\"window.open('a1.htm')\" style='height:145px'>x</div>") << true;
     QTest::newRow("window.open on load") << wholePane("<script>window.open('a1.htm')</script>x") << false;
 }
 
-void ArticlePaneTest::newWindowsOpenInTheArticlePane()
-{
+void ArticlePaneTest::newWindowsOpenInTheArticlePane() {
     QFETCH(QByteArray, page);
     QFETCH(bool, click);
     const int windowsBefore = QApplication::topLevelWidgets().size();
@@ -199,8 +188,7 @@ void ArticlePaneTest::newWindowsOpenInTheArticlePane()
     QVERIFY(m_external.isEmpty());
 }
 
-void ArticlePaneTest::secondArticleReplacesTheFirst()
-{
+void ArticlePaneTest::secondArticleReplacesTheFirst() {
     showHeadlines(wholePane("<a id=a href='a2.htm' target='_blank' style='display:block;height:70px'>2</a>"
                             "<a href='a3.htm' target='_blank' style='display:block;height:70px'>3</a>"));
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 30));
@@ -209,10 +197,10 @@ void ArticlePaneTest::secondArticleReplacesTheFirst()
     QVERIFY(waitForArticle("a3"));
 }
 
-void ArticlePaneTest::popupStormEndsWithTheLast()
-{
+void ArticlePaneTest::popupStormEndsWithTheLast() {
     const int windowsBefore = QApplication::topLevelWidgets().size();
-    showHeadlines(wholePane("<script>for (var i = 0; i < 100; ++i) window.open('p' + i + '.htm');</script>storm"));
+    showHeadlines(
+        wholePane("<script>for (var i = 0; i < 100; ++i) window.open('p' + i + '.htm');</script>storm"));
     QVERIFY(waitForArticle("p99", 30000));
     QuietPeriod::watch(QuietPeriod::kLatePopups);
     QVERIFY(web2Shows().endsWith(QLatin1String("/p99.htm")));
@@ -222,22 +210,21 @@ void ArticlePaneTest::popupStormEndsWithTheLast()
     showHeadlines(wholePane("calm"));
 }
 
-void ArticlePaneTest::localAddressesAreNotOpened_data()
-{
+void ArticlePaneTest::localAddressesAreNotOpened_data() {
     QTest::addColumn<QByteArray>("address");
     QTest::newRow("file") << QByteArray("file:///etc/hostname");
     QTest::newRow("javascript") << QByteArray("javascript:document.title='opened'");
 }
 
-void ArticlePaneTest::localAddressesAreNotOpened()
-{
+void ArticlePaneTest::localAddressesAreNotOpened() {
     QFETCH(QByteArray, address);
     QSignalSpy placeholder(m_reader->web2(), &TWebBrowser::OnDocumentComplete);
     m_reader->web2()->Navigate(m_reader->path("temp.htm"));
     QVERIFY(placeholder.wait(15000));
     QSignalSpy completions(m_reader->web2(), &TWebBrowser::OnDocumentComplete);
     QSignalSpy titles(m_reader->web2(), &TWebBrowser::OnTitleChange);
-    showHeadlines(wholePane("<a href=\"" + address + "\" target='_blank' style='display:block;height:145px'>x</a>"));
+    showHeadlines(
+        wholePane("<a href=\"" + address + "\" target='_blank' style='display:block;height:145px'>x</a>"));
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 60));
     QuietPeriod::watch(QuietPeriod::kNoWindowFromClick);
     // Nothing local or scripted reaches the article pane (the engine may show a blocked blank page).
@@ -251,8 +238,7 @@ void ArticlePaneTest::localAddressesAreNotOpened()
     QVERIFY(m_external.isEmpty());
 }
 
-void ArticlePaneTest::articlePaneNewWindowGoesToTheDesktop()
-{
+void ArticlePaneTest::articlePaneNewWindowGoesToTheDesktop() {
     m_site->writePage("a1.htm", wholePane("<a href='http://127.0.0.1:9/elsewhere.htm' target='_blank' "
                                           "style='display:block;height:270px'>out</a>"));
     showHeadlines(wholePane("<script>window.open('a1.htm')</script>"));
@@ -266,8 +252,7 @@ void ArticlePaneTest::articlePaneNewWindowGoesToTheDesktop()
     m_site->writePage("a1.htm", article("a1"));
 }
 
-void ArticlePaneTest::saveBeforeAnyArticle()
-{
+void ArticlePaneTest::saveBeforeAnyArticle() {
     ReaderFixture reader;
     reader.start();
     QVERIFY(reader.waitForBothPanes());
@@ -286,8 +271,7 @@ void ArticlePaneTest::saveBeforeAnyArticle()
     QVERIFY(file.readAll().contains("#1453BA"));
 }
 
-void ArticlePaneTest::saveInEachFormat_data()
-{
+void ArticlePaneTest::saveInEachFormat_data() {
     QTest::addColumn<int>("filter");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("expected");
@@ -298,8 +282,7 @@ void ArticlePaneTest::saveInEachFormat_data()
     QTest::newRow("text") << 3 << "text" << QByteArray("今日要闻 a1") << "";
 }
 
-void ArticlePaneTest::saveInEachFormat()
-{
+void ArticlePaneTest::saveInEachFormat() {
     QFETCH(int, filter);
     QFETCH(QString, name);
     QFETCH(QByteArray, expected);
@@ -327,8 +310,7 @@ void ArticlePaneTest::saveInEachFormat()
         QVERIFY(QFileInfo(folder.filePath(resources)).isDir());
 }
 
-void ArticlePaneTest::cancelledSaveIsNoError()
-{
+void ArticlePaneTest::cancelledSaveIsNoError() {
     SaveDialogDriver driver(QString(), -1);
     ErrorBoxCatcher boxes;
     QTest::mouseClick(m_reader->form()->ui()->Image1, Qt::LeftButton);
@@ -337,8 +319,39 @@ void ArticlePaneTest::cancelledSaveIsNoError()
     QVERIFY(boxes.texts().isEmpty());
 }
 
-void ArticlePaneTest::failingSaveIsReported()
-{
+void ArticlePaneTest::everyWayToSaveAsksWhereTo_data() {
+    QTest::addColumn<QString>("focus"); // the control with the focus, by name
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+S on a selector") << "suiRadioButton3" << int(Qt::Key_S) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+S in the article pane") << "web2" << int(Qt::Key_S) << int(Qt::ControlModifier);
+    QTest::newRow("Space on the save icon") << "Image1" << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Return on the save icon") << "Image1" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter on the save icon") << "Image1" << int(Qt::Key_Enter) << int(Qt::NoModifier);
+}
+
+// The keys do what a click on the save icon does: the save dialog asks where to save.
+void ArticlePaneTest::everyWayToSaveAsksWhereTo() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TForm1 *form = m_reader->form();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *target = form->findChild<QWidget *>(focus);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+
+    SaveDialogDriver driver(QString(), -1);
+    ErrorBoxCatcher boxes;
+    QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(driver.answered);
+    QCOMPARE(driver.title, QString("保存网页"));
+    QVERIFY(boxes.texts().isEmpty());
+}
+
+void ArticlePaneTest::failingSaveIsReported() {
     // A folder nobody can create files in, root included.
     SaveDialogDriver driver(QStringLiteral("/proc/lumora-save.htm"), 2);
     ErrorBoxCatcher boxes;
