@@ -4,6 +4,8 @@
 #include "skin/title_bar_button.h"
 #include "skin/window_edges.h"
 
+#include "controls/device_pixels.h"
+
 #include <algorithm>
 
 #include <QAccessible>
@@ -270,11 +272,14 @@ void TsuiForm::paintBorder() {
     if (b <= 0)
         return;
     QPainter painter(m_host);
+    // On whole device pixels: up to where the frame, which is drawn on the pixels its rounded
+    // edges enclose, begins.
+    const DevicePixels device(painter);
     const int w = m_host->width();
     const int h = m_host->height();
-    painter.fillRect(0, 0, b, h, m_frame.borderColor);
-    painter.fillRect(w - b, 0, b, h, m_frame.borderColor);
-    painter.fillRect(0, h - b, w, b, m_frame.borderColor);
+    device.fill(device.map(QRectF(0, 0, b, h)), m_frame.borderColor);
+    device.fill(device.map(QRectF(w - b, 0, b, h)), m_frame.borderColor);
+    device.fill(device.map(QRectF(0, h - b, w, b)), m_frame.borderColor);
 }
 
 bool TsuiForm::event(QEvent *event) {

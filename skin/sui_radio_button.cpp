@@ -2,6 +2,8 @@
 
 #include "skin/skin_accessibility.h"
 
+#include "controls/device_pixels.h"
+
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -163,33 +165,36 @@ void TsuiRadioButton::paintEvent(QPaintEvent *) {
     if (!m_transparent)
         painter.fillRect(rect(), surfaceColor());
 
-    const QRect circle = circleRect();
-    const QRectF outline = QRectF(circle).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(m_look.circleColor, 1));
-    painter.setBrush(m_pressed ? m_look.circleFillColor.darker(110) : m_look.circleFillColor);
-    painter.drawEllipse(outline);
-    if (m_checked) {
-        const qreal inset = circle.width() * 0.28;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_look.checkColor);
-        painter.drawEllipse(QRectF(circle).adjusted(inset, inset, -inset, -inset));
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-
     const QRect text = captionRect();
+    {
+        // Circle, dot and focus mark on whole device pixels, so that they are as sharp at any scale.
+        const DevicePixels device(painter);
+        const QRect circle = device.map(circleRect());
+        const int t = device.line();
+        const QRectF outline = QRectF(circle.left(), circle.top(), circle.width(), circle.height())
+                                   .adjusted(t / 2.0, t / 2.0, -t / 2.0, -t / 2.0);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(m_look.circleColor, t));
+        painter.setBrush(m_pressed ? m_look.circleFillColor.darker(110) : m_look.circleFillColor);
+        painter.drawEllipse(outline);
+        if (m_checked) {
+            const qreal inset = circle.width() * 0.28;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_look.checkColor);
+            painter.drawEllipse(QRectF(circle.left(), circle.top(), circle.width(), circle.height())
+                                    .adjusted(inset, inset, -inset, -inset));
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        if (hasFocus()) {
+            const QRect focus = text.adjusted(-2, 0, 2, 0).intersected(rect());
+            device.dottedOutline(device.map(focus), t, m_look.focusColor);
+        }
+    }
+
     painter.setFont(font());
     painter.setPen(isEnabled() ? m_look.fontColor
                                : palette().color(QPalette::Disabled, QPalette::WindowText));
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_caption);
-
-    if (hasFocus()) {
-        QPen dotted(m_look.focusColor, 1, Qt::DotLine);
-        painter.setPen(dotted);
-        painter.setBrush(Qt::NoBrush);
-        const QRect focus = text.adjusted(-2, 0, 1, 0).intersected(rect().adjusted(0, 0, -1, -1));
-        painter.drawRect(focus);
-    }
 }
 
 void TsuiRadioButton::mousePressEvent(QMouseEvent *event) {
