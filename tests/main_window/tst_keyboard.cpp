@@ -55,6 +55,8 @@ private slots:
     void selectorKeys();
     void tabReachesEveryControl();
     void windowOpensWithTheFocusOnTheFirstSelector();
+    void focusedControlShowsItsMark_data();
+    void focusedControlShowsItsMark();
     void titleBarButtonKeys();
     void altSpaceOpensTheControlMenu();
     void closingFromTheKeyboard_data();
@@ -201,6 +203,31 @@ void KeyboardTest::windowOpensWithTheFocusOnTheFirstSelector() {
     QTRY_COMPARE(QApplication::focusWidget(), reader.selector(1));
     QVERIFY(reader.waitForBothPanes());
     QCOMPARE(QApplication::focusWidget(), reader.selector(1));
+}
+
+void KeyboardTest::focusedControlShowsItsMark_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("selector") << "suiRadioButton6";
+    QTest::newRow("save icon") << "Image1";
+    QTest::newRow("title bar button") << "close";
+}
+
+// What the window shows where the control is, with and without the focus, differs.
+void KeyboardTest::focusedControlShowsItsMark() {
+    QFETCH(QString, control);
+    TForm1 *form = m_reader->form();
+    TsuiForm *frame = form->ui()->suiForm1;
+    QWidget *target =
+        control == "close" ? frame->titleButton(TitleButton::Close) : form->findChild<QWidget *>(control);
+    QVERIFY(target);
+    const QRect area(target->mapTo(form, QPoint(0, 0)), target->size());
+    auto shown = [&] { return form->grab(area).toImage(); };
+    focus(m_reader->selector(1));
+    const QImage without = shown();
+    focus(target);
+    QTRY_VERIFY(shown() != without);
+    focus(m_reader->selector(1));
+    QTRY_VERIFY(shown() == without);
 }
 
 void KeyboardTest::titleBarButtonKeys() {
