@@ -18,8 +18,9 @@ void paintGlyph(const DevicePixels &device, const QRect &button, TitleButton kin
                 const QColor &color) {
     QPainter &painter = device.painter();
     const int t = device.line();
-    const int side =
-        qMax(device.length(6), qRound((button.height() / device.scale() / 2 - 1) * device.scale()));
+    // The glyph's side as in logical pixels: half the button's height less one, at least 6.
+    const int logicalHeight = qRound(button.height() / device.scale());
+    const int side = device.length(qMax(6, logicalHeight / 2 - 1));
     QRect glyph(0, 0, side, side);
     glyph.moveCenter(button.center());
 
