@@ -1,11 +1,16 @@
 #include "controls/image.h"
 
+#include "controls/device_pixels.h"
+#include "controls/image_accessibility.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
-TImage::TImage(QWidget *parent) : QWidget(parent) {}
+TImage::TImage(QWidget *parent) : QWidget(parent) {
+    installImageAccessibility();
+}
 
-void TImage::setPicture(const QPixmap &picture) {
+void TImage::setPicture(const QIcon &picture) {
     m_picture = picture;
     fitToPicture();
     update();
@@ -17,15 +22,33 @@ void TImage::setAutoSize(bool autoSize) {
 }
 
 void TImage::fitToPicture() {
-    if (m_autoSize && !m_picture.isNull())
-        resize(m_picture.deviceIndependentSize().toSize());
+    if (!m_autoSize || m_picture.isNull())
+        return;
+    QSize largest;
+    for (const QSize &size : m_picture.availableSizes())
+        if (size.width() * size.height() > largest.width() * largest.height())
+            largest = size;
+    if (!largest.isEmpty())
+        resize(largest);
 }
 
+void TImage::click() {
+    emit clicked();
+}
+
+// The picture is drawn at the size it takes on the device, from the icon's own image for that
+// size, not scaled from an image of another size.
 void TImage::paintEvent(QPaintEvent *) {
-    if (m_picture.isNull())
-        return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_picture);
+    const DevicePixels device(painter);
+    const QRect area = device.map(rect());
+    if (!m_picture.isNull())
+        painter.drawPixmap(area, m_picture.pixmap(area.size(), 1.0));
+    if (hasFocus()) {
+        // As the desktop's focus rectangle: dots that invert what is under them, seen on any picture.
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        device.dottedOutline(area, device.line(), Qt::white);
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent *event) {
@@ -38,4 +61,33 @@ void TImage::mouseReleaseEvent(QMouseEvent *event) {
     m_pressed = false;
     if (click)
         emit clicked();
+}
+
+// As a push button: Enter clicks when pressed, Space when released.
+void TImage::keyPressEvent(QKeyEvent *event) {
+    if (!(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        if (event->key() == Qt::Key_Space) {
+            m_spaceDown = m_spaceDown || !event->isAutoRepeat();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TImage::keyReleaseEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceDown) {
+        m_spaceDown = false;
+        click();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TImage::focusOutEvent(QFocusEvent *event) {
+    m_spaceDown = false;
+    QWidget::focusOutEvent(event);
 }

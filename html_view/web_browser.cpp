@@ -9,6 +9,7 @@
 #include "html_view/page_printer.h"
 #include "html_view/page_saver.h"
 #include "html_view/page_scripts.h"
+#include "html_view/pane_accessibility.h"
 #include "html_view/save_file_dialog.h"
 
 #include <QDesktopServices>
@@ -42,6 +43,7 @@ bool isSafeForDesktop(const QUrl &url) {
 TWebBrowser::TWebBrowser(QWidget *parent)
     : QWidget(parent), m_loadTimer(new QTimer(this)), m_application(std::make_shared<BrowserObject>(this)),
       m_saver(std::make_unique<PageSaver>(this)), m_printer(new PagePrinter(this)) {
+    installPaneAccessibility();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The engine's views draw through OpenGL. Were the first of them added to a window already
@@ -104,6 +106,8 @@ void TWebBrowser::startEngine() {
     connect(m_view, &QWidget::customContextMenuRequested, this, &TWebBrowser::showContextMenu);
     layout()->addWidget(m_view);
     m_printer->attach(m_view);
+    // The pane takes the focus for its view (from the window's Tab order, say).
+    setFocusProxy(m_view);
 
     connect(m_page, &QWebEnginePage::titleChanged, this, &TWebBrowser::OnTitleChange);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWebBrowser::onLoadingChanged);

@@ -5,19 +5,26 @@
 #include "application/window_system.h"
 #include "code_page/code_page.h"
 #include "controls/design_font.h"
+#include "controls/icon_sizes.h"
 #include "errors/errors.h"
 #include "files_folder/files_folder.h"
 #include "ini_store/ini_file.h"
 #include "main_window/local_page.h"
 #include "main_window/run_state.h"
+#include "main_window/window_accessibility.h"
 #include "news_service/category_table.h"
+#include "skin/title_bar_button.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QScreen>
+#include <QShortcut>
 
 namespace {
 const QByteArray kSection = QByteArrayLiteral("option");
+// The window icon's images offered to the window system, from the taskbar's to the switcher's.
+const QList<int> kWindowIconSides = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // Runs a handler under the application's guard: an error ends it and is reported.
 template <class Handler> void guarded(Handler &&handler) {
@@ -26,7 +33,9 @@ template <class Handler> void guarded(Handler &&handler) {
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()) {
+    installWindowAccessibility();
     m_ui->setupUi(this);
+    setWindowIcon(iconWithSizes(windowIcon(), kWindowIconSides));
     move(property("left").toInt(), property("top").toInt());
     applyDesignFontHeights(this);
     // From here the theme manager styles the controls of its list (the frame, both group boxes,
@@ -52,6 +61,9 @@ void TForm1::connectHandlers() {
         [this](OleVariant &ppDisp, bool &cancel) { guarded([&] { web1NewWindow2(ppDisp, cancel); }); },
         Qt::DirectConnection);
     connect(m_ui->Image1, &TImage::clicked, this, [this] { guarded([this] { Image1Click(); }); });
+    // Ctrl+S is the save icon's click, wherever the focus is in the window.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, m_ui->Image1,
+            &TImage::click);
     // Saves and prints that fail after their dialog has closed reach the standard error report.
     for (TWebBrowser *pane : {m_ui->web1, m_ui->web2}) {
         auto report = [](const QString &message) { guarded([&] { throw EOleError(message); }); };
@@ -194,6 +206,41 @@ void TForm1::showEvent(QShowEvent *event) {
 void TForm1::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     guarded([this] { FormResize(); });
+}
+
+QList<QWidget *> TForm1::tabStops() const {
+    QList<QWidget *> stops{m_ui->web1};
+    for (int n = 1; n <= int(CategoryTable.size()); ++n)
+        stops << categorySelector(n);
+    stops << m_ui->Image1 << m_ui->web2;
+    for (TitleButton kind :
+         {TitleButton::Minimize, TitleButton::Maximize, TitleButton::Close, TitleButton::ControlBox})
+        stops << m_ui->suiForm1->titleButton(kind);
+    return stops;
+}
+
+// Tab follows the design's order. Qt's own order would put the panes' views, which are made once
+// the window is up, after everything else.
+bool TForm1::focusNextPrevChild(bool next) {
+    const QList<QWidget *> stops = tabStops();
+    const QWidget *current = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size() && at < 0; ++i)
+        if (current && (stops[i] == current || stops[i]->isAncestorOf(current)))
+            at = i;
+    const qsizetype count = stops.size();
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype i = at < 0 ? (next ? step - 1 : count - step) : at + (next ? step : -step);
+        QWidget *stop = stops[(i % count + count) % count];
+        const QWidget *taker = stop;
+        while (taker->focusProxy())
+            taker = taker->focusProxy();
+        if ((taker->focusPolicy() & Qt::TabFocus) && stop->isVisible() && stop->isEnabled()) {
+            stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {

@@ -52,8 +52,11 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The controls that Tab visits, in the design's order, then the title bar's buttons.
+    QList<QWidget *> tabStops() const;
     void connectHandlers();
     void categoryClick(int n);
 

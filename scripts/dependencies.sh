@@ -2,7 +2,7 @@
 # Sourced by ./run and ./test; installs only what is missing.
 lumora_packages=(
   cmake g++ make pkgconf
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev libxcb1-dev
   xvfb xauth
   fonts-wqy-zenhei
   librsvg2-bin      # rsvg-convert: the menu icon's sizes, rendered from its SVG
@@ -12,12 +12,14 @@ lumora_packages=(
 # What only the tests use: the installed layout's validators and lintian; a Wayland compositor and
 # Qt's Wayland plugin, to run the reader as a Wayland client; a window manager, and the tools that
 # run the installed reader as an ordinary user and look at its windows and processes; pdftotext,
-# to read what the reader printed to a PDF file.
+# to read what the reader printed to a PDF file; the desktop's accessibility bus and a client of
+# it, to read the reader as a screen reader does.
 lumora_test_packages=(
   desktop-file-utils appstream lintian man-db
   weston qt6-wayland openbox
   xdotool x11-utils procps passwd
   poppler-utils
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 # Clang with libFuzzer and its sanitizer runtimes, and the symbolizer that names the frames in

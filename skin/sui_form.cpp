@@ -1,16 +1,24 @@
 #include "skin/sui_form.h"
 
-#include <QScreen>
-
+#include "skin/skin_accessibility.h"
+#include "skin/title_bar_button.h"
 #include "skin/window_edges.h"
 
+#include "controls/device_pixels.h"
+
+#include <algorithm>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 TsuiForm::TsuiForm(QWidget *parent) : QWidget(parent) {
+    installSkinAccessibility();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -22,6 +30,27 @@ TsuiForm::TsuiForm(QWidget *parent) : QWidget(parent) {
     m_controlMenu->addAction(QStringLiteral("关闭"), this, [this] { window()->close(); });
     connect(m_controlMenu, &QMenu::aboutToShow, this, &TsuiForm::updateControlMenu);
 
+    // Made from left to right: the Tab order.
+    for (TitleButton kind :
+         {TitleButton::Minimize, TitleButton::Maximize, TitleButton::Close, TitleButton::ControlBox}) {
+        auto *button = new TitleBarButton(kind, this);
+        connect(button, &TitleBarButton::clicked, this, &TsuiForm::triggerButton);
+        m_buttons[int(kind)] = button;
+    }
+    placeButtons();
+    // The window's own keys; they work wherever the focus is in the window.
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this, [this] {
+        showControlMenu();
+        // Opened from the keyboard, the menu starts on its first item that can be chosen.
+        for (QAction *action : m_controlMenu->actions())
+            if (action->isEnabled() && !action->isSeparator()) {
+                m_controlMenu->setActiveAction(action);
+                break;
+            }
+    });
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this), &QShortcut::activated, this,
+            [this] { triggerButton(TitleButton::Close); });
+
     attachToWindow();
 }
 
@@ -32,9 +61,13 @@ TsuiForm::~TsuiForm() {
 
 void TsuiForm::setCaption(const QString &caption) {
     m_caption = caption;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
     update(titleBarRect());
 }
 
+// Once the frame has its window, a new border keeps the frame's size and resizes the window
+// around it: a size read back and set again stays the same whatever the border.
 void TsuiForm::setBorderWidth(int width) {
     changeBorderWidth(width);
     followWindow();
@@ -73,6 +106,7 @@ void TsuiForm::setTitleFontColor(const QColor &color) {
 
 void TsuiForm::setTitleBarHeight(int height) {
     m_title.height = qBound(SkinStyle::kMinTitleBarHeight, height, SkinStyle::kMaxTitleBarHeight);
+    placeButtons();
     update();
 }
 
@@ -141,10 +175,41 @@ void TsuiForm::applyStyle(const SkinStyle &style) {
     m_title.height = qBound(SkinStyle::kMinTitleBarHeight, m_title.height, SkinStyle::kMaxTitleBarHeight);
     m_titleFont = m_title.font();
     m_menuBarColor = m_frame.color;
-    followWindow();
+    placeButtons();
     if (m_host)
         m_host->update();
     update();
+}
+
+void TsuiForm::placeButtons() {
+    const QRect bar = titleBarRect();
+    for (TitleButton kind : kTitleButtonOrder) {
+        const QRect rect = titleButtonRect(kind);
+        m_buttons[int(kind)]->setGeometry(rect);
+        // A button with no room left is not drawn; nor can it take the focus.
+        m_buttons[int(kind)]->setVisible(rect.left() > bar.left() && !bar.isEmpty());
+    }
+}
+
+// Qt's Tab order is a ring that it enters after the window itself. The buttons, made before the
+// frame's children, stand at its start, that is after the window's other controls; but Qt gives
+// a window that opens the focus at the ring's start. The window's first control takes it.
+void TsuiForm::focusFirstControl() {
+    QWidget *host = window();
+    if (host->focusWidget())
+        return;
+    for (QWidget *w = host->nextInFocusChain(); w != host; w = w->nextInFocusChain()) {
+        const bool button = std::find(m_buttons.begin(), m_buttons.end(), w) != m_buttons.end();
+        if (!button && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(host) && w->isEnabled()) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
+void TsuiForm::announceMaximizeButtonName() {
+    QAccessibleEvent event(m_buttons[int(TitleButton::Maximize)], QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TsuiForm::attachToWindow() {
@@ -211,11 +276,14 @@ void TsuiForm::paintBorder() {
     if (b <= 0)
         return;
     QPainter painter(m_host);
+    // On whole device pixels: up to where the frame, which is drawn on the pixels its rounded
+    // edges enclose, begins.
+    const DevicePixels device(painter);
     const int w = m_host->width();
     const int h = m_host->height();
-    painter.fillRect(0, 0, b, h, m_frame.borderColor);
-    painter.fillRect(w - b, 0, b, h, m_frame.borderColor);
-    painter.fillRect(0, h - b, w, b, m_frame.borderColor);
+    device.fill(device.map(QRectF(0, 0, b, h)), m_frame.borderColor);
+    device.fill(device.map(QRectF(w - b, 0, b, h)), m_frame.borderColor);
+    device.fill(device.map(QRectF(0, h - b, w, b)), m_frame.borderColor);
 }
 
 bool TsuiForm::event(QEvent *event) {
@@ -242,13 +310,17 @@ bool TsuiForm::eventFilter(QObject *watched, QEvent *event) {
 
     switch (event->type()) {
     case QEvent::Resize:
+        followWindow();
+        break;
     case QEvent::Show:
         followWindow();
+        focusFirstControl();
         break;
     case QEvent::WindowStateChange:
         endDrag();
         updateCornerMask();
         update(titleBarRect());
+        announceMaximizeButtonName();
         break;
     case QEvent::Paint:
         paintBorder();
@@ -285,9 +357,19 @@ void TsuiForm::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const QRect bar = titleBarRect();
     painter.fillRect(QRect(0, bar.height(), width(), height() - bar.height()), m_frame.color);
-    if (bar.height() > 0)
-        paintTitleBar(painter, bar, m_title, m_titleFont, m_caption,
-                      {m_hovered, m_pressed, window()->isMaximized()});
+    if (bar.height() <= 0)
+        return;
+    std::optional<TitleButton> focused;
+    for (TitleButton kind : kTitleButtonOrder)
+        if (m_buttons[int(kind)]->hasFocus())
+            focused = kind;
+    paintTitleBar(painter, bar, m_title, m_titleFont, m_caption,
+                  {m_hovered, m_pressed, focused, window()->isMaximized()});
+}
+
+void TsuiForm::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeButtons();
 }
 
 Qt::Edges TsuiForm::edgesAt(QPoint windowPos) const {

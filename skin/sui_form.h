@@ -3,7 +3,9 @@
 // decoration: the window becomes frameless, the frame covers it but for a border of
 // borderWidth px at left, right and bottom (drawn in borderColor), and the frame draws the
 // title bar with its caption and buttons, moves the window when the title is dragged and
-// resizes it from its edges.
+// resizes it from its edges. The title bar's buttons take the focus (after every other control
+// of the window) and act on Space and Enter; Alt+Space opens the control menu and Alt+F4 closes
+// the window, as the close button does.
 //
 // Properties (each has a setXxx setter, as a form design calls them):
 //   caption         title bar text
@@ -22,8 +24,10 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 
 class QMenu;
+class TitleBarButton;
 
 class TsuiForm : public QWidget, public SkinnedControl {
     Q_OBJECT
@@ -86,6 +90,10 @@ public:
     QRect titleButtonRect(TitleButton button) const;
     // The menu the control box button opens: 还原, 最小化, 最大化, 关闭.
     QMenu *controlMenu() const { return m_controlMenu; }
+    // The widget that stands for a title bar button (focus, keys, assistive technology).
+    TitleBarButton *titleButton(TitleButton button) const { return m_buttons[int(button)]; }
+    // What a click on a title bar button does.
+    void triggerButton(TitleButton button);
 
     void applyStyle(const SkinStyle &style) override;
     QColor surfaceColor() const override { return m_frame.color; }
@@ -94,6 +102,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -110,7 +119,9 @@ private:
     void followWindow();
     void updateCornerMask();
     void paintBorder();
-    void triggerButton(TitleButton button);
+    void placeButtons();
+    void focusFirstControl();
+    void announceMaximizeButtonName();
     void toggleMaximized();
     void showControlMenu();
     void updateControlMenu();
@@ -144,4 +155,5 @@ private:
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
     QMenu *m_controlMenu = nullptr;
+    std::array<TitleBarButton *, std::size(kTitleButtonOrder)> m_buttons{};
 };

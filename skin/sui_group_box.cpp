@@ -1,5 +1,10 @@
 #include "skin/sui_group_box.h"
 
+#include "skin/skin_accessibility.h"
+
+#include "controls/device_pixels.h"
+
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -9,11 +14,14 @@ constexpr int kCaptionPadding = 2;
 } // namespace
 
 TsuiGroupBox::TsuiGroupBox(QWidget *parent) : QWidget(parent) {
+    installSkinAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TsuiGroupBox::setCaption(const QString &caption) {
     m_caption = caption;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
     update();
 }
 
@@ -38,19 +46,23 @@ void TsuiGroupBox::paintEvent(QPaintEvent *) {
 
     const QFontMetrics metrics(font());
     const int lineY = m_caption.isEmpty() ? 0 : metrics.height() / 2;
-    painter.setPen(m_look.borderColor);
-    painter.drawRect(QRect(0, lineY, width(), height() - lineY).adjusted(0, 0, -1, -1));
-    if (m_caption.isEmpty())
-        return;
-
     const int room = width() - 2 * kCaptionLeft - 2 * kCaptionPadding;
-    if (room <= 0)
-        return;
-    const QString text = metrics.elidedText(m_caption, Qt::ElideRight, room);
+    const QString text =
+        m_caption.isEmpty() || room <= 0 ? QString() : metrics.elidedText(m_caption, Qt::ElideRight, room);
     const QRect textRect(kCaptionLeft + kCaptionPadding, 0, metrics.horizontalAdvance(text),
                          metrics.height());
-    // The caption breaks the top edge.
-    painter.fillRect(textRect.adjusted(-kCaptionPadding, 0, kCaptionPadding, 0), surfaceColor());
+    {
+        // The rectangle's four sides are whole device pixels, inside the box at any scale.
+        const DevicePixels device(painter);
+        device.outline(device.map(QRectF(0, lineY, width(), height() - lineY)), device.line(),
+                       m_look.borderColor);
+        // The caption breaks the top edge.
+        if (!text.isEmpty())
+            device.fill(device.map(textRect.adjusted(-kCaptionPadding, 0, kCaptionPadding, 0)),
+                        surfaceColor());
+    }
+    if (text.isEmpty())
+        return;
     painter.setFont(font());
     painter.setPen(m_look.fontColor);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);

@@ -5,7 +5,9 @@
 // selected at first. setChecked(true) on an unselected one selects it, unselects the rest of
 // its group and then emits clicked(); a mouse click does the same. Selecting the selected one
 // again does nothing; setChecked(false) unselects without a signal. Space and Enter do not
-// select (Tab still moves the focus).
+// select (Tab still moves the focus). The arrow keys move the focus within the group and select,
+// as in a radio group on Windows: Left and Up the previous selector, Right and Down the next,
+// wrapping at either end.
 //
 // Properties: caption, checked, groupIndex, transparent (no background fill; otherwise the
 // parent's colour), fontColor (caption colour, navy in the built-in style), uiStyle (kept for
@@ -31,6 +33,8 @@ public:
     void setCaption(const QString &caption);
     bool isChecked() const { return m_checked; }
     void setChecked(bool checked);
+    // What a mouse click does: selects this selector, and clicked() follows if it was not selected.
+    void click();
     int groupIndex() const { return m_groupIndex; }
     void setGroupIndex(int index);
     bool isTransparent() const { return m_transparent; }
@@ -60,8 +64,13 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // This selector's group, this one included, in the order of the parent's children.
+    QList<TsuiRadioButton *> group() const;
     QList<TsuiRadioButton *> groupMates() const;
+    void selectNeighbour(int step);
     void uncheckGroupMates();
+    // Tells assistive technology that the checked state changed.
+    void announceChecked();
     QRect captionRect() const;
 
     QString m_caption;

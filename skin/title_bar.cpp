@@ -1,5 +1,7 @@
 #include "skin/title_bar.h"
 
+#include "controls/device_pixels.h"
+
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,43 +12,49 @@ constexpr int kRightMargin = 5;
 constexpr int kButtonGap = 2;
 constexpr int kCaptionLeft = 8;
 
-void paintGlyph(QPainter &painter, const QRect &button, TitleButton kind, bool maximized,
+// Glyphs and buttons are drawn in device pixels (see DevicePixels): their straight lines are
+// whole device pixels wide at any scale; only the diagonals and round corners are smoothed.
+void paintGlyph(const DevicePixels &device, const QRect &button, TitleButton kind, bool maximized,
                 const QColor &color) {
-    const int side = qMax(6, button.height() / 2 - 1);
+    QPainter &painter = device.painter();
+    const int t = device.line();
+    // The glyph's side as in logical pixels: half the button's height less one, at least 6.
+    const int logicalHeight = qRound(button.height() / device.scale());
+    const int side = device.length(qMax(6, logicalHeight / 2 - 1));
     QRect glyph(0, 0, side, side);
     glyph.moveCenter(button.center());
-    painter.setBrush(Qt::NoBrush);
 
     switch (kind) {
     case TitleButton::Close: {
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::FlatCap));
-        const QRectF r = QRectF(glyph).adjusted(0.5, 0.5, 0.5, 0.5);
+        painter.setPen(QPen(color, 2.0 * device.scale(), Qt::SolidLine, Qt::FlatCap));
+        const QRectF r(glyph.left(), glyph.top(), glyph.width(), glyph.height());
         painter.drawLine(r.topLeft(), r.bottomRight());
         painter.drawLine(r.topRight(), r.bottomLeft());
         painter.setRenderHint(QPainter::Antialiasing, false);
         break;
     }
     case TitleButton::Maximize:
-        painter.setPen(QPen(color, 1));
         if (maximized) {
-            const int inner = side - 3;
-            const QRect back(glyph.left() + 3, glyph.top(), inner, inner);
-            const QRect front(glyph.left(), glyph.top() + 3, inner, inner);
+            const int offset = device.length(3);
+            const int inner = side - offset;
+            const QRect back(glyph.left() + offset, glyph.top(), inner, inner);
+            const QRect front(glyph.left(), glyph.top() + offset, inner, inner);
             // Only the parts of the back window that the front one does not cover.
-            painter.fillRect(back.left(), back.top(), inner, 2, color);
-            painter.drawLine(back.right(), back.top(), back.right(), back.bottom());
-            painter.drawLine(front.right() + 1, back.bottom(), back.right(), back.bottom());
-            painter.drawLine(back.left(), back.top(), back.left(), front.top() - 1);
-            painter.drawRect(front.adjusted(0, 0, -1, -1));
-            painter.fillRect(front.left(), front.top(), inner, 2, color);
+            device.fill(QRect(back.left(), back.top(), inner, 2 * t), color);
+            device.fill(QRect(back.right() - t + 1, back.top(), t, inner), color);
+            device.fill(QRect(front.right() + 1, back.bottom() - t + 1, back.right() - front.right(), t),
+                        color);
+            device.fill(QRect(back.left(), back.top(), t, front.top() - back.top()), color);
+            device.outline(front, t, color);
+            device.fill(QRect(front.left(), front.top(), inner, 2 * t), color);
         } else {
-            painter.drawRect(glyph.adjusted(0, 0, -1, -1));
-            painter.fillRect(glyph.left(), glyph.top(), side, 2, color);
+            device.outline(glyph, t, color);
+            device.fill(QRect(glyph.left(), glyph.top(), side, 2 * t), color);
         }
         break;
     case TitleButton::Minimize:
-        painter.fillRect(glyph.left(), glyph.bottom() - 1, side, 2, color);
+        device.fill(QRect(glyph.left(), glyph.bottom() - 2 * t + 1, side, 2 * t), color);
         break;
     case TitleButton::ControlBox: {
         painter.setRenderHint(QPainter::Antialiasing, true);
@@ -56,30 +64,43 @@ void paintGlyph(QPainter &painter, const QRect &button, TitleButton kind, bool m
         const qreal half = side / 2.0;
         painter.drawPolygon(QPolygonF{QPointF(c.x() - half, c.y() - half / 2),
                                       QPointF(c.x() + half, c.y() - half / 2),
-                                      QPointF(c.x(), c.y() + half / 2 + 1)});
+                                      QPointF(c.x(), c.y() + half / 2 + t)});
         painter.setRenderHint(QPainter::Antialiasing, false);
         break;
     }
     }
 }
 
-void paintButton(QPainter &painter, const QRect &rect, TitleButton kind, const SkinStyle::TitleBar &look,
-                 const TitleBarState &state) {
+void paintButton(const DevicePixels &device, const QRect &logicalRect, TitleButton kind,
+                 const SkinStyle::TitleBar &look, const TitleBarState &state) {
+    QPainter &painter = device.painter();
     const bool hovered = state.hovered == kind;
     const bool pressed = hovered && state.pressed == kind;
     QColor face = hovered ? look.buttonHoverColor : look.buttonColor;
     if (pressed)
         face = face.darker(125);
 
+    const QRect rect = device.map(logicalRect);
+    const int t = device.line();
+    const qreal radius = 3 * device.scale();
+    // The outline as a rounded rectangle of the outline's colour with the face inside it: both
+    // have their straight edges on device pixel boundaries.
+    QPainterPath outer;
+    outer.addRoundedRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height()), radius, radius);
+    QPainterPath inner;
+    inner.addRoundedRect(QRectF(rect.left() + t, rect.top() + t, rect.width() - 2 * t, rect.height() - 2 * t),
+                         qMax<qreal>(0, radius - t), qMax<qreal>(0, radius - t));
     QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
     fill.setColorAt(0.0, face.lighter(pressed ? 100 : 125));
     fill.setColorAt(1.0, face);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(face.darker(160), 1));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter.fillPath(outer.subtracted(inner), face.darker(160));
+    painter.fillPath(inner, fill);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    paintGlyph(painter, pressed ? rect.translated(1, 1) : rect, kind, state.maximized, look.buttonGlyphColor);
+    const int shift = pressed ? device.length(1) : 0;
+    paintGlyph(device, rect.translated(shift, shift), kind, state.maximized, look.buttonGlyphColor);
+    if (state.focused == kind)
+        device.dottedOutline(rect.adjusted(2 * t, 2 * t, -2 * t, -2 * t), t, look.buttonGlyphColor);
 }
 } // namespace
 
@@ -111,8 +132,6 @@ void paintTitleBar(QPainter &painter, const QRect &bar, const SkinStyle::TitleBa
     gradient.setColorAt(0.0, look.gradientStart);
     gradient.setColorAt(1.0, look.gradientEnd);
     painter.fillRect(bar, gradient);
-    painter.fillRect(bar.left(), bar.top(), bar.width(), 1, look.gradientStart.lighter(130));
-    painter.fillRect(bar.left(), bar.bottom(), bar.width(), 1, look.gradientEnd.darker(140));
 
     const QRect lastButton =
         titleButtonRect(kTitleButtonOrder[std::size(kTitleButtonOrder) - 1], bar.width(), bar.height())
@@ -130,10 +149,20 @@ void paintTitleBar(QPainter &painter, const QRect &bar, const SkinStyle::TitleBa
         painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 
-    for (TitleButton kind : kTitleButtonOrder) {
-        const QRect rect = titleButtonRect(kind, bar.width(), bar.height()).translated(bar.topLeft());
-        if (rect.left() > bar.left())
-            paintButton(painter, rect, kind, look, state);
+    {
+        const DevicePixels device(painter);
+        // A light line along the top edge and a dark one along the bottom edge.
+        const QRect deviceBar = device.map(bar);
+        const int t = device.line();
+        device.fill(QRect(deviceBar.left(), deviceBar.top(), deviceBar.width(), t),
+                    look.gradientStart.lighter(130));
+        device.fill(QRect(deviceBar.left(), deviceBar.bottom() - t + 1, deviceBar.width(), t),
+                    look.gradientEnd.darker(140));
+        for (TitleButton kind : kTitleButtonOrder) {
+            const QRect rect = titleButtonRect(kind, bar.width(), bar.height()).translated(bar.topLeft());
+            if (rect.left() > bar.left())
+                paintButton(device, rect, kind, look, state);
+        }
     }
     painter.restore();
 }

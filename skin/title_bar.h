@@ -20,6 +20,7 @@ std::optional<TitleButton> titleButtonAt(QPoint pos, int barWidth, int barHeight
 struct TitleBarState {
     std::optional<TitleButton> hovered;
     std::optional<TitleButton> pressed;
+    std::optional<TitleButton> focused;
     bool maximized = false;
 };
 

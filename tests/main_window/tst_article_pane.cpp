@@ -53,6 +53,8 @@ private slots:
     void saveInEachFormat_data();
     void saveInEachFormat();
     void cancelledSaveIsNoError();
+    void everyWayToSaveAsksWhereTo_data();
+    void everyWayToSaveAsksWhereTo();
     void failingSaveIsReported();
 
 private:
@@ -267,6 +269,38 @@ void ArticlePaneTest::cancelledSaveIsNoError() {
     QTest::mouseClick(m_reader->form()->ui()->Image1, Qt::LeftButton);
     QVERIFY(driver.answered);
     // A cancelled dialog starts no save: nothing can fail later.
+    QVERIFY(boxes.texts().isEmpty());
+}
+
+void ArticlePaneTest::everyWayToSaveAsksWhereTo_data() {
+    QTest::addColumn<QString>("focus"); // the control with the focus, by name
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+S on a selector") << "suiRadioButton3" << int(Qt::Key_S) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+S in the article pane") << "web2" << int(Qt::Key_S) << int(Qt::ControlModifier);
+    QTest::newRow("Space on the save icon") << "Image1" << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Return on the save icon") << "Image1" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter on the save icon") << "Image1" << int(Qt::Key_Enter) << int(Qt::NoModifier);
+}
+
+// The keys do what a click on the save icon does: the save dialog asks where to save.
+void ArticlePaneTest::everyWayToSaveAsksWhereTo() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TForm1 *form = m_reader->form();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *target = form->findChild<QWidget *>(focus);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+
+    SaveDialogDriver driver(QString(), -1);
+    ErrorBoxCatcher boxes;
+    QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(driver.answered);
+    QCOMPARE(driver.title, QString("保存网页"));
     QVERIFY(boxes.texts().isEmpty());
 }
 

@@ -58,10 +58,15 @@ void runStep(Selectors &s, const QString &step) {
         QTest::mousePress(target, Qt::LeftButton);
         QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(target->width() + 20, 5));
     } else if (action == "key") {
+        static const QHash<QString, Qt::Key> keys{{"space", Qt::Key_Space}, {"return", Qt::Key_Return},
+                                                  {"enter", Qt::Key_Enter}, {"left", Qt::Key_Left},
+                                                  {"right", Qt::Key_Right}, {"up", Qt::Key_Up},
+                                                  {"down", Qt::Key_Down}};
         const QString key = words.at(2);
-        QTest::keyClick(target, key == "space"    ? Qt::Key_Space
-                                : key == "return" ? Qt::Key_Return
-                                                  : Qt::Key_Enter);
+        if (!keys.contains(key))
+            qFatal("unknown key %s", qPrintable(key));
+        QTest::keyClick(target, keys.value(key),
+                        words.value(3) == "shift" ? Qt::ShiftModifier : Qt::NoModifier);
     } else {
         qFatal("unknown step %s", qPrintable(step));
     }
@@ -132,6 +137,36 @@ void TestRadioButton::groupBehaviour_data() {
     QTest::newRow("keys leave the selection alone") << "set b; key a space; key a return"
                                                     << "01000"
                                                     << "01000";
+    QTest::newRow("right selects the next") << "key a right"
+                                            << "01000"
+                                            << "01000";
+    QTest::newRow("down selects the next") << "key b down"
+                                           << "00100"
+                                           << "00100";
+    QTest::newRow("left selects the previous") << "key c left"
+                                               << "01000"
+                                               << "01000";
+    QTest::newRow("up selects the previous") << "set c; key b up"
+                                             << "10000"
+                                             << "10100";
+    QTest::newRow("right wraps past the group's last, other groups left out") << "key c right"
+                                                                              << "10000"
+                                                                              << "10000";
+    QTest::newRow("left wraps to the group's last") << "key a left"
+                                                    << "00100"
+                                                    << "00100";
+    QTest::newRow("arrow onto the selected one: no signal") << "set b; key a right"
+                                                            << "01000"
+                                                            << "01000";
+    QTest::newRow("a group of one selects itself") << "set a; key d right; key d left"
+                                                   << "10010"
+                                                   << "10010";
+    QTest::newRow("the group is the parent's") << "key e right"
+                                               << "00001"
+                                               << "00001";
+    QTest::newRow("arrows with a modifier do nothing") << "key a right shift"
+                                                       << "00000"
+                                                       << "00000";
     QTest::newRow("other group index is not exclusive") << "set a; set d"
                                                         << "10010"
                                                         << "10010";
@@ -204,6 +239,16 @@ void TestRadioButton::tabMovesFocusAndFocusIsDrawn() {
     QTRY_VERIFY(b->hasFocus());
     QVERIFY(pixelsNear(b->grab().toImage(), Qt::red) > 10);
     QCOMPARE(selectors.checkedStates(), QStringLiteral("00000"));
+
+    // An arrow takes the focus, and its mark, along with the selection.
+    QTest::keyClick(b, Qt::Key_Left);
+    QTRY_VERIFY(a->hasFocus());
+    QCOMPARE(selectors.checkedStates(), QStringLiteral("10000"));
+    QCOMPARE(pixelsNear(b->grab().toImage(), Qt::red), 0);
+    QTest::keyClick(a, Qt::Key_Right);
+    QTRY_VERIFY(b->hasFocus());
+    QCOMPARE(selectors.checkedStates(), QStringLiteral("01000"));
+    QVERIFY(pixelsNear(b->grab().toImage(), Qt::red) > 10);
 }
 
 QTEST_MAIN(TestRadioButton)

@@ -55,6 +55,15 @@ void ReaderFixture::close() {
         m_form->close();
 }
 
+TForm1 *ReaderFixture::restart() {
+    close();
+    m_web1Complete.reset();
+    m_web2Complete.reset();
+    delete m_form;
+    runState() = RunState{};
+    return start();
+}
+
 TWebBrowser *ReaderFixture::web1() const {
     return m_form->ui()->web1;
 }

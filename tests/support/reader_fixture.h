@@ -29,6 +29,9 @@ public:
     bool waitForHeadline(const QString &addressEnd, int timeoutMs = 15000);
     // Asks the window to close, as its close button does.
     void close();
+    // Closes the window, as the user does, and starts the reader again from the same folder,
+    // with the run state a new process has.
+    TForm1 *restart();
 
     TForm1 *form() const { return m_form; }
     TWebBrowser *web1() const;

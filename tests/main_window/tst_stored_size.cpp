@@ -1,0 +1,115 @@
+// The size and place stored at close come back unchanged at the next start, whatever the skin's
+// border: the stored size is the frame's, and the window is the frame plus the border.
+#include "reader_fixture.h"
+#include "test_main.h"
+
+#include "ui_Unit1.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+struct Stored {
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+};
+
+// The decimal value of key in the file the reader wrote (one [option] section), or -1.
+int storedValue(const QString &text, const QString &key) {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^%1=(-?\\d+)\r?$").arg(key), QRegularExpression::MultilineOption)
+            .match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+Stored readStored(const QString &configPath) {
+    QFile file(configPath);
+    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    return {storedValue(text, "width"), storedValue(text, "height"), storedValue(text, "left"),
+            storedValue(text, "top")};
+}
+
+QByteArray shippedSkin(const QString &name) {
+    QFile file(QStringLiteral(LUMORA_SOURCE_DIR "/resources/skins/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class StoredSizeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void restartsKeepSizeAndPlace_data();
+    void restartsKeepSizeAndPlace();
+};
+
+void StoredSizeTest::restartsKeepSizeAndPlace_data() {
+    QTest::addColumn<QByteArray>("skin");
+    QTest::addColumn<int>("border");
+    QTest::addColumn<QByteArray>("config"); // empty: the first start has no settings file
+
+    const QByteArray stored = "[option]\r\nwidth=775\r\nheight=507\r\nleft=40\r\ntop=30\r\n";
+    for (int border = 0; border <= 8; ++border)
+        QTest::addRow("border %d", border) << "[Frame]\nBorderWidth=" + QByteArray::number(border) + "\n"
+                                           << border << stored;
+    QTest::newRow("no skin file") << QByteArray() << 1 << stored;
+    for (const char *name : {"DeepBlue", "Silver", "Night"}) {
+        const QByteArray skin = shippedSkin(QString::fromLatin1(name) + ".sui");
+        QVERIFY(!skin.isEmpty());
+        const int border = name == QByteArray("Night") ? 2 : 1;
+        QTest::addRow("%s", name) << skin << border << stored;
+        QTest::addRow("%s, first run", name) << skin << border << QByteArray();
+    }
+    QTest::newRow("border 8, odd size")
+        << QByteArray("[Frame]\nBorderWidth=8\n") << 8
+        << QByteArray("[option]\r\nwidth=333\r\nheight=221\r\nleft=7\r\ntop=9\r\n");
+}
+
+void StoredSizeTest::restartsKeepSizeAndPlace() {
+    QFETCH(QByteArray, skin);
+    QFETCH(int, border);
+    QFETCH(QByteArray, config);
+
+    ReaderFixture reader;
+    if (!skin.isEmpty())
+        reader.writeFile("skin.sui", skin);
+    if (!config.isEmpty())
+        reader.writeFile("config.ini", config);
+    const QString configPath = reader.path("config.ini");
+
+    TForm1 *form = reader.start();
+    std::optional<Stored> first;
+    if (!config.isEmpty())
+        first = readStored(configPath);
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        const QByteArray at = "cycle " + QByteArray::number(cycle);
+        TsuiForm *frame = form->ui()->suiForm1;
+        QCOMPARE(frame->borderWidth(), border);
+        if (first) {
+            QVERIFY2(frame->frameWidth() == first->width && frame->frameHeight() == first->height, at);
+            QVERIFY2(form->pos() == QPoint(first->left, first->top), at);
+        }
+        // The window is the frame and the border, with the frame at (border, 0).
+        QCOMPARE(form->size(), QSize(frame->frameWidth() + 2 * border, frame->frameHeight() + border));
+        QTRY_COMPARE(frame->geometry(), QRect(border, 0, frame->frameWidth(), frame->frameHeight()));
+
+        reader.close();
+        const Stored stored = readStored(configPath);
+        if (!first)
+            first = stored;
+        QVERIFY2(stored.width == first->width && stored.height == first->height,
+                 at + ": stored " + QByteArray::number(stored.width) + " x " +
+                     QByteArray::number(stored.height));
+        QVERIFY2(stored.left == first->left && stored.top == first->top,
+                 at + ": stored at " + QByteArray::number(stored.left) + ", " +
+                     QByteArray::number(stored.top));
+        if (cycle < 3)
+            form = reader.restart();
+    }
+}
+
+LUMORA_TEST_MAIN(StoredSizeTest)
+#include "tst_stored_size.moc"
