@@ -154,7 +154,11 @@ def main():
 
 
 def run(reader, requests, folder, base):
-    app = wait_until(lambda: the_program(reader.pid), 30)
+    app = wait_until(lambda: reader.poll() is not None or the_program(reader.pid), 30)
+    if reader.poll() is not None:
+        with open(os.path.join(folder, "lumora.log"), errors="replace") as log:
+            check(False, "the program ended at start with status %s: %s" % (reader.returncode, log.read()[-600:]))
+        return
     if not check(app is not None, "the program is on the accessibility bus"):
         return
     window = wait_until(lambda: next((w for w in children(app) if role(w) == "frame" and w.name == "Lumora V1.21"), None), 30)
