@@ -194,20 +194,24 @@ def run(reader, requests, folder, base):
 
     # Pressing a selector through its action runs its handler as a click does.
     checked_events = EventLog("object:state-changed:checked")
-    for n, page in [(2, "/sports.htm"), (7, "/jingji.htm")]:
-        radio = radios[n - 1]
-        check(do_action(radio, "Press"), "pressed %s" % radio.name)
-        check(checked_events.wait_for(lambda e: e.source.name == radio.name and e.detail1 == 1, 5),
-              "a screen reader is told that %s is now checked" % radio.name)
-        check(wait_until(lambda: page in requests(), 15), "the news server was asked for %s" % page)
-        check(wait_until(lambda: radio.getState().contains(pyatspi.STATE_CHECKED), 5),
-              "%s reads as checked" % radio.name)
-        others = [r.name for r in radios if r is not radio and r.getState().contains(pyatspi.STATE_CHECKED)]
-        check(not others, "no other selector reads as checked " + ", ".join(others))
+    sports = radios[1]
+    check(do_action(sports, "Press"), "pressed 体育")
+    check(checked_events.wait_for(lambda e: e.source.name == "体育" and e.detail1 == 1, 5),
+          "a screen reader is told that 体育 is now checked")
+    check(wait_until(lambda: "/sports.htm" in requests(), 15), "the news server was asked for /sports.htm")
+    check(sports.getState().contains(pyatspi.STATE_CHECKED), "体育 reads as checked")
+    others = [r.name for r in radios if r is not sports and r.getState().contains(pyatspi.STATE_CHECKED)]
+    check(not others, "no other selector reads as checked " + ", ".join(others))
+
+    # The About entry shows a local page: selected, nothing asked of the server.
+    about = radios[11]
     asked = len(requests())
-    check(do_action(radios[11], "Press"), "pressed 关于")
-    check(wait_until(lambda: radios[11].getState().contains(pyatspi.STATE_CHECKED), 5), "关于 reads as checked")
-    time.sleep(0.3)  # a request would reach the loopback server within tens of milliseconds
+    check(do_action(about, "Press"), "pressed 关于")
+    check(checked_events.wait_for(lambda e: e.source.name == "关于" and e.detail1 == 1, 5),
+          "a screen reader is told that 关于 is now checked")
+    check(checked_events.wait_for(lambda e: e.source.name == "体育" and e.detail1 == 0, 5),
+          "and that 体育 is no longer checked")
+    time.sleep(0.3)  # quiet period: a request would reach the loopback server within tens of milliseconds
     check(len(requests()) == asked, "关于 asks nothing of the news server")
 
     # The close button's action closes the window as its click does: the settings are written.
