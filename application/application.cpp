@@ -3,6 +3,7 @@
 #include "application/qt_translations.h"
 #include "application/window_system.h"
 #include "errors/errors.h"
+#include "startup_trace/startup_trace.h"
 #include "unix_signals/terminate_request.h"
 
 #include <QApplication>
@@ -20,7 +21,9 @@ TApplication::TApplication(int &argc, char **argv) {
     // The HTML panes draw through OpenGL contexts that they share with the window; the engine
     // needs this set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    traceStartupStep("application object starting");
     m_qtApp = std::make_unique<QApplication>(argc, argv);
+    traceStartupStep("application object made, OpenGL share context included");
     // Before any window or the HTML engine exists: both take their language from here.
     useChineseForQtTexts();
     Application = this;
@@ -53,7 +56,9 @@ int TApplication::Run() {
         if (form)
             form->close();
     });
+    traceStartupStep("window made");
     m_mainForm->show();
+    traceStartupStep("window shown");
     return QApplication::exec();
 }
 

@@ -1,10 +1,13 @@
 // The reader as its own main() starts it, in a program folder of its own, driven by the scenario.
+// With "--selection unpainted" the selectors are never repainted: a click then costs no repaint of
+// the window, which shows what drawing the selection costs a category click.
 #include "bench/bench_subject.h"
 #include "bench/scenario.h"
 
 #include "application/application.h"
 #include "html_view/web_browser.h"
 #include "main_window/Unit1.h"
+#include "news_service/category_table.h"
 #include "ui_Unit1.h"
 
 #include <QFile>
@@ -14,7 +17,9 @@
 namespace {
 class ReaderSubject : public BenchSubject {
 public:
-    explicit ReaderSubject(TForm1 *form) : m_form(form) {
+    ReaderSubject(TForm1 *form, bool selectionPainted) : m_form(form) {
+        for (int n = 1; !selectionPainted && n <= int(CategoryTable.size()); ++n)
+            form->categorySelector(n)->setUpdatesEnabled(false);
         connect(form->ui()->web1, &TWebBrowser::OnDocumentComplete, this,
                 [this](const OleVariant &, const QString &url) { emit headlineCompleted(url); });
         connect(form->ui()->web2, &TWebBrowser::OnDocumentComplete, this,
@@ -45,7 +50,11 @@ int main(int argc, char *argv[]) {
     config.close();
     Application->SetExeNameForTesting(programDir.filePath(QStringLiteral("lumora")));
 
-    ReaderSubject subject(Application->CreateForm<TForm1>());
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype selection = arguments.indexOf(QStringLiteral("--selection"));
+    const bool selectionPainted =
+        selection < 0 || arguments.value(selection + 1) != QLatin1String("unpainted");
+    ReaderSubject subject(Application->CreateForm<TForm1>(), selectionPainted);
     Scenario scenario(subject, options);
     return Application->Run();
 }

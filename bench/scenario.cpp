@@ -130,8 +130,11 @@ bool Scenario::waitFor(const Completion &completion, const QString &url, double 
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
     m_loop = &loop;
-    while (!done() && deadline.isActive())
-        loop.exec();
+    while (!done() && deadline.isActive()) {
+        // A loop cannot run once the application is quitting (a SIGTERM, say): it would only spin.
+        if (loop.exec() < 0)
+            break;
+    }
     m_loop = nullptr;
     return done();
 }

@@ -1,6 +1,7 @@
 #include "html_view/engine_profile.h"
 
 #include "code_page/code_page.h"
+#include "startup_trace/startup_trace.h"
 
 #include <QCoreApplication>
 #include <QWebEngineProfile>
@@ -36,6 +37,7 @@ QWebEngineProfile *engineProfile() {
         // Failed loads show our own error page, not the engine's.
         s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
         s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        traceStartupStep("engine profile made");
         return p;
     }();
     return profile;

@@ -11,6 +11,7 @@
 #include "html_view/page_scripts.h"
 #include "html_view/pane_accessibility.h"
 #include "html_view/save_file_dialog.h"
+#include "startup_trace/startup_trace.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -85,6 +86,7 @@ void TWebBrowser::showEvent(QShowEvent *event) {
 bool TWebBrowser::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Paint && watched == window() && m_waitingForFirstPaint) {
         // The paint is under way; the engine comes up right after it.
+        traceStartupStep("first frame painting", this);
         QTimer::singleShot(0, this, &TWebBrowser::startEngine);
     }
     return QWidget::eventFilter(watched, event);
@@ -97,6 +99,7 @@ void TWebBrowser::startEngine() {
     }
     if (m_view)
         return;
+    traceStartupStep("engine starting", this);
     m_page = new HtmlPage(engineProfile(), nullptr);
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, m_scriptPopupsAllowed);
     m_view = new QWebEngineView(this);
@@ -122,6 +125,7 @@ void TWebBrowser::startEngine() {
     connect(m_saver.get(), &PageSaver::saveFailed, this, &TWebBrowser::SaveFailed);
     connect(engineProfile(), &QWebEngineProfile::downloadRequested, this, &TWebBrowser::onDownloadRequested);
 
+    traceStartupStep("engine view made", this);
     const QList<QUrl> pending = std::exchange(m_pendingLoads, {});
     for (const QUrl &url : pending)
         load(url);
@@ -219,6 +223,8 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         m_page->programNavigationEnded();
         m_shownBeforeNewWindow.clear();
         m_document.loaded = true;
+        if (!std::exchange(m_completedOnce, true))
+            traceStartupStep("first page completed", this);
         // Our error page is a data address; it stands for the address that failed.
         if (info.url().scheme() != QLatin1String("data"))
             m_errorPageFor.clear();

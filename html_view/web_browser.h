@@ -127,6 +127,7 @@ private:
     QString m_newWindowMenuText;
     bool m_printEnabled = false;
     bool m_waitingForFirstPaint = false;
+    bool m_completedOnce = false;
     QColor m_backdrop = Qt::white;
     QTimer *m_loadTimer = nullptr;
     QUrl m_errorPageFor;
