@@ -78,6 +78,11 @@ def main():
     met &= ok
     print(f"| PSS growth from switch 20 to {iterations} (%) | {ours:+.1f} | {theirs:+.1f} | | "
           f"≤ {GROWTH_TARGET:.0f} % | {'met' if ok else 'NOT MET'} |")
+    unpainted = read_program(results, "unpainted")
+    if unpainted:
+        ours, theirs = median(unpainted, "click"), median(baseline, "click")
+        print(f"\nDiagnostic, not a target: category click with the selectors never repainted "
+              f"{ours:.1f} ms, {ours / theirs:.2f} × the baseline ({len(unpainted)} runs).")
     reclicks = sum(run["reclicks"] for run in reader), sum(run["reclicks"] for run in baseline)
     if any(reclicks):
         print(f"\nLinks clicked again after a dropped click: Lumora {reclicks[0]}, baseline {reclicks[1]}.")
