@@ -24,7 +24,8 @@ double processStartMs() {
     const QByteArray line = stat.readAll();
     // After "pid (command) ", starttime is the 20th field; the command may hold spaces.
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 19 ? fields.at(19).toDouble() * 1000.0 / double(sysconf(_SC_CLK_TCK)) : bootClockMs();
+    return fields.size() > 19 ? fields.at(19).toDouble() * 1000.0 / double(sysconf(_SC_CLK_TCK))
+                              : bootClockMs();
 }
 } // namespace
 

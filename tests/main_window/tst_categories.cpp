@@ -12,6 +12,8 @@
 #include "ui_Unit1.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 class CategoriesTest : public QObject {
@@ -25,6 +27,8 @@ private slots:
     void eachCategoryRequestsItsPage();
     void reselectingDoesNotReload();
     void selectingByProgramRunsTheHandlerOnce();
+    void secondChoiceWhileFirstLoadsIsShown_data();
+    void secondChoiceWhileFirstLoadsIsShown();
     void keyboardDoesNotSelect_data();
     void keyboardDoesNotSelect();
     void aboutIsWrittenAndShownLocally();
@@ -92,6 +96,39 @@ void CategoriesTest::selectingByProgramRunsTheHandlerOnce() {
     QVERIFY(m_site->waitForRequest(m_site->primary, "/yule.htm"));
     QuietPeriod::watch(QuietPeriod::kNoRequest);
     QCOMPARE(m_site->targets(m_site->primary), QList<QByteArray>{"/yule.htm"});
+}
+
+void CategoriesTest::secondChoiceWhileFirstLoadsIsShown_data() {
+    QTest::addColumn<int>("firstAnswerDelayMs");
+    QTest::newRow("first still unanswered") << 600;
+    QTest::newRow("first answered at once") << 0;
+}
+
+// A reader who changes their mind at once sees the second choice, never the first arriving late.
+void CategoriesTest::secondChoiceWhileFirstLoadsIsShown() {
+    QFETCH(int, firstAnswerDelayMs);
+    const QByteArray first = QByteArray("/") + CategoryTable[3].pageName;
+    const QByteArray second = QByteArray("/") + CategoryTable[4].pageName;
+    m_site->primary.setDelay(first, firstAnswerDelayMs);
+    const auto undelay = qScopeGuard([&] { m_site->primary.setDelay(first, 0); });
+    QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
+
+    QTest::mouseClick(m_reader->selector(4), Qt::LeftButton);
+    QVERIFY(m_site->waitForRequest(m_site->primary, first));
+    const qsizetype beforeSecond = completions.size();
+    QTest::mouseClick(m_reader->selector(5), Qt::LeftButton);
+    QVERIFY(m_reader->waitForHeadline(QString::fromLatin1(second)));
+    // Long enough for the held-back answer to have arrived, had it still been wanted.
+    QTest::qWait(firstAnswerDelayMs + QuietPeriod::kNoRequest);
+
+    for (qsizetype i = beforeSecond; i < completions.size(); ++i)
+        QVERIFY2(!completions.at(i).at(1).toString().endsWith(QString::fromLatin1(first)),
+                 qPrintable(completions.at(i).at(1).toString()));
+    QVERIFY(completions.last().at(1).toString().endsWith(QString::fromLatin1(second)));
+    QCOMPARE(runState().LastTitle, SentinelTitle);
+    for (int n = 1; n <= 12; ++n)
+        QCOMPARE(m_reader->selector(n)->isChecked(), n == 5);
+    QVERIFY(m_site->targets(m_site->mirror).isEmpty());
 }
 
 void CategoriesTest::keyboardDoesNotSelect_data() {
