@@ -4,6 +4,7 @@
 #include "quiet_period.h"
 #include "reader_fixture.h"
 #include "test_main.h"
+#include "wait_for.h"
 
 #include "html_view/web_browser.h"
 #include "main_window/local_page.h"
@@ -100,31 +101,38 @@ void CategoriesTest::selectingByProgramRunsTheHandlerOnce() {
 
 void CategoriesTest::secondChoiceWhileFirstLoadsIsShown_data() {
     QTest::addColumn<int>("firstAnswerDelayMs");
-    QTest::newRow("first still unanswered") << 600;
-    QTest::newRow("first answered at once") << 0;
+    // An answer already on its way may still complete before the second page replaces it.
+    QTest::addColumn<bool>("firstMayCompleteFirst");
+    QTest::newRow("first still unanswered") << 600 << false;
+    QTest::newRow("first answered at once") << 0 << true;
 }
 
-// A reader who changes their mind at once sees the second choice, never the first arriving late.
+// A reader who changes their mind at once ends on the second choice; the first never replaces it.
 void CategoriesTest::secondChoiceWhileFirstLoadsIsShown() {
     QFETCH(int, firstAnswerDelayMs);
-    const QByteArray first = QByteArray("/") + CategoryTable[3].pageName;
-    const QByteArray second = QByteArray("/") + CategoryTable[4].pageName;
-    m_site->primary.setDelay(first, firstAnswerDelayMs);
-    const auto undelay = qScopeGuard([&] { m_site->primary.setDelay(first, 0); });
+    QFETCH(bool, firstMayCompleteFirst);
+    const QString first = QStringLiteral("/") + QLatin1String(CategoryTable[3].pageName);
+    const QString second = QStringLiteral("/") + QLatin1String(CategoryTable[4].pageName);
+    m_site->primary.setDelay(first.toLatin1(), firstAnswerDelayMs);
+    const auto undelay = qScopeGuard([&] { m_site->primary.setDelay(first.toLatin1(), 0); });
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
+    const auto completed = [&](qsizetype i) { return completions.at(i).at(1).toString(); };
 
     QTest::mouseClick(m_reader->selector(4), Qt::LeftButton);
-    QVERIFY(m_site->waitForRequest(m_site->primary, first));
+    QVERIFY(m_site->waitForRequest(m_site->primary, first.toLatin1()));
     const qsizetype beforeSecond = completions.size();
     QTest::mouseClick(m_reader->selector(5), Qt::LeftButton);
-    QVERIFY(m_reader->waitForHeadline(QString::fromLatin1(second)));
+    QVERIFY(waitFor([&] {
+        return completions.size() > beforeSecond && completed(completions.size() - 1).endsWith(second);
+    }));
+    const qsizetype secondShown = completions.size();
     // Long enough for the held-back answer to have arrived, had it still been wanted.
     QTest::qWait(firstAnswerDelayMs + QuietPeriod::kNoRequest);
 
-    for (qsizetype i = beforeSecond; i < completions.size(); ++i)
-        QVERIFY2(!completions.at(i).at(1).toString().endsWith(QString::fromLatin1(first)),
-                 qPrintable(completions.at(i).at(1).toString()));
-    QVERIFY(completions.last().at(1).toString().endsWith(QString::fromLatin1(second)));
+    QCOMPARE(completions.size(), secondShown);
+    for (qsizetype i = beforeSecond; i < secondShown - 1 && !firstMayCompleteFirst; ++i)
+        QVERIFY2(!completed(i).endsWith(first), qPrintable(completed(i)));
+    QVERIFY(completed(secondShown - 1).endsWith(second));
     QCOMPARE(runState().LastTitle, SentinelTitle);
     for (int n = 1; n <= 12; ++n)
         QCOMPARE(m_reader->selector(n)->isChecked(), n == 5);
