@@ -4,9 +4,6 @@
 #include <QFile>
 #include <QHash>
 
-#include <ctime>
-#include <unistd.h>
-
 namespace {
 // The fields of /proc/<pid>/stat after the command name, which may itself hold spaces and ')'.
 QList<QByteArray> statFields(qint64 pid) {
@@ -44,17 +41,6 @@ QMultiHash<qint64, qint64> childrenByParent() {
     return children;
 }
 } // namespace
-
-double msSinceProcessStart() {
-    // starttime is field 22 of stat, the 20th after the command name; it counts from boot.
-    static const double startMs = [] {
-        const QList<QByteArray> fields = statFields(getpid());
-        return fields.size() > 19 ? fields.at(19).toDouble() * 1000.0 / double(sysconf(_SC_CLK_TCK)) : 0.0;
-    }();
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - startMs;
-}
 
 double treePssMiB(qint64 pid) {
     const QMultiHash<qint64, qint64> children = childrenByParent();

@@ -3,6 +3,7 @@
 #include "bench/bench_subject.h"
 #include "bench/process_probe.h"
 #include "news_service/category_table.h"
+#include "startup_trace/startup_trace.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

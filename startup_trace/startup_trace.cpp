@@ -29,11 +29,15 @@ double processStartMs() {
 }
 } // namespace
 
+double msSinceProcessStart() {
+    static const double startMs = processStartMs();
+    return bootClockMs() - startMs;
+}
+
 void traceStartupStep(const char *step, const QObject *of) {
     if (!lcStartup().isInfoEnabled())
         return;
-    static const double startMs = processStartMs();
-    const double ms = bootClockMs() - startMs;
+    const double ms = msSinceProcessStart();
     if (of)
         qCInfo(lcStartup, "%7.1f ms  %s (%s)", ms, step, qPrintable(of->objectName()));
     else
