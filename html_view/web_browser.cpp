@@ -11,6 +11,7 @@
 #include "html_view/page_scripts.h"
 #include "html_view/pane_accessibility.h"
 #include "html_view/save_file_dialog.h"
+#include "html_view/stalled_load_watch.h"
 #include "startup_trace/startup_trace.h"
 
 #include <QDesktopServices>
@@ -55,6 +56,8 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     openGlWindow->setObjectName(QStringLiteral("openGlWindow"));
     openGlWindow->setFixedSize(1, 1);
     openGlWindow->hide();
+    m_stalledLoads = new StalledLoadWatch(this);
+    connect(m_stalledLoads, &StalledLoadWatch::stalled, this, &TWebBrowser::load);
     m_loadTimer->setSingleShot(true);
     m_loadTimer->setInterval(kDefaultLoadTimeoutMs);
     // Loading the error page replaces the load that takes too long; stopping it first would
@@ -169,6 +172,7 @@ void TWebBrowser::load(const QUrl &url) {
         showErrorPage(url, LoadFailures::invalidAddress());
         return;
     }
+    m_stalledLoads->loadRequested(url);
     m_page->load(url);
 }
 
@@ -207,6 +211,7 @@ void TWebBrowser::Refresh() {
 void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_stalledLoads->loadStarted();
         // A load started while another was under way leaves the last document shown.
         if (m_document.loaded)
             m_documentBeforeLoad = m_document;
@@ -215,10 +220,12 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         m_loadTimer->start();
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
+        m_stalledLoads->loadStopped();
         m_loadTimer->stop();
         m_stoppedLoad = info.url();
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus: {
+        m_stalledLoads->loadFinished(info.url());
         m_loadTimer->stop();
         m_page->programNavigationEnded();
         m_shownBeforeNewWindow.clear();
@@ -233,6 +240,7 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         break;
     }
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        m_stalledLoads->loadFinished(info.url());
         m_loadTimer->stop();
         // A server's own error page (404, 500) is a document like any other and shows as it came.
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {

@@ -18,6 +18,7 @@ class HtmlPage;
 class BrowserObject;
 class PageSaver;
 class PagePrinter;
+class StalledLoadWatch;
 struct LoadFailure;
 
 enum OLECMDID { OLECMDID_SAVEAS = 4 };
@@ -130,6 +131,7 @@ private:
     bool m_completedOnce = false;
     QColor m_backdrop = Qt::white;
     QTimer *m_loadTimer = nullptr;
+    StalledLoadWatch *m_stalledLoads = nullptr;
     QUrl m_errorPageFor;
     std::shared_ptr<BrowserObject> m_application;
     std::unique_ptr<PageSaver> m_saver;
