@@ -1,5 +1,6 @@
 #include "application/application.h"
 
+#include "application/drawing_path.h"
 #include "application/qt_translations.h"
 #include "application/window_system.h"
 #include "errors/errors.h"
@@ -9,21 +10,59 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QWidget>
 
+#include <optional>
+
 TApplication *Application = nullptr;
+
+namespace {
+// Sets an environment variable that the user has not set, for this object's life only: the
+// programs that the reader starts (a browser, a mail program) must not inherit it.
+class TemporaryEnvironment {
+public:
+    TemporaryEnvironment(const char *name, const QByteArray &value)
+        : m_name(name), m_set(qEnvironmentVariableIsEmpty(name)) {
+        if (m_set)
+            qputenv(name, value);
+    }
+    ~TemporaryEnvironment() {
+        if (m_set)
+            qunsetenv(m_name);
+    }
+    TemporaryEnvironment(const TemporaryEnvironment &) = delete;
+    TemporaryEnvironment &operator=(const TemporaryEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    bool m_set;
+};
+} // namespace
 
 TApplication::TApplication(int &argc, char **argv) {
     Q_ASSERT(!Application);
     // One design pixel is one screen pixel, whatever the screen's pixels per inch.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     preferX11WindowSystem();
-    // The HTML panes draw through OpenGL contexts that they share with the window; the engine
-    // needs this set before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const bool software = drawingPathForThisProcess() == DrawingPath::Software;
+    if (software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    } else {
+        // The HTML panes draw through OpenGL contexts that they share with the window; the
+        // engine needs this set before the application object exists.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
     traceStartupStep("application object starting");
-    m_qtApp = std::make_unique<QApplication>(argc, argv);
-    traceStartupStep("application object made, OpenGL share context included");
+    {
+        // Qt's X11 connection reads it once, while the application object is made.
+        std::optional<TemporaryEnvironment> noOpenGl;
+        if (software)
+            noOpenGl.emplace("QT_XCB_GL_INTEGRATION", "none");
+        m_qtApp = std::make_unique<QApplication>(argc, argv);
+    }
+    traceStartupStep(software ? "application object made, drawing in software"
+                              : "application object made, OpenGL share context included");
     // Before any window or the HTML engine exists: both take their language from here.
     useChineseForQtTexts();
     Application = this;

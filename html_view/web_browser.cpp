@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QOpenGLWidget>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
@@ -48,14 +49,16 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     installPaneAccessibility();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The engine's views draw through OpenGL. Were the first of them added to a window already
-    // shown, Qt would have to re-create the window's native window for that: the window would
-    // vanish and appear again. A hidden OpenGL child, there before the window is first shown, has
-    // the window created for OpenGL from the start.
-    auto *openGlWindow = new QOpenGLWidget(this);
-    openGlWindow->setObjectName(QStringLiteral("openGlWindow"));
-    openGlWindow->setFixedSize(1, 1);
-    openGlWindow->hide();
+    // The engine's views draw through OpenGL unless the application chose software. Were the
+    // first of them added to a window already shown, Qt would have to re-create the window's
+    // native window for OpenGL: the window would vanish and appear again. A hidden OpenGL child,
+    // there before the window is first shown, has the window created for OpenGL from the start.
+    if (QQuickWindow::sceneGraphBackend() != QLatin1String("software")) {
+        auto *openGlWindow = new QOpenGLWidget(this);
+        openGlWindow->setObjectName(QStringLiteral("openGlWindow"));
+        openGlWindow->setFixedSize(1, 1);
+        openGlWindow->hide();
+    }
     m_stalledLoads = new StalledLoadWatch(this);
     connect(m_stalledLoads, &StalledLoadWatch::stalled, this, &TWebBrowser::load);
     m_loadTimer->setSingleShot(true);

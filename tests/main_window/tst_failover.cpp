@@ -255,12 +255,17 @@ void FailoverTest::badAnswersEndInACompletion() {
     m_site->mirror.close();
     startReader();
     m_reader->web1()->setLoadTimeout(3000);
-    QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
+    // The title as the first completion reports it: the switch that follows may be over before
+    // the test looks again.
+    QList<QByteArray> titlesAtCompletion;
+    const QObject listening;
+    connect(m_reader->web1(), &TWebBrowser::OnDocumentComplete, &listening,
+            [&titlesAtCompletion] { titlesAtCompletion << runState().LastTitle; });
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!completions.isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!titlesAtCompletion.isEmpty(), 20000);
     if (!title.isEmpty())
-        QCOMPARE(runState().LastTitle, title);
-    QVERIFY(runState().LastTitle != SentinelTitle);
+        QCOMPARE(titlesAtCompletion.first(), title);
+    QVERIFY(titlesAtCompletion.first() != SentinelTitle);
     // Judged as failed: one switch to the (unreachable) mirror, whose error page switches no more.
     QTRY_COMPARE_WITH_TIMEOUT(runState().FailoverCount, 1, 20000);
     QVERIFY(waitForCompletionOf(mirrorPage("news.htm")));

@@ -1,5 +1,6 @@
 // The window as the X server shows it while the reader starts: mapped once, never re-created,
-// and its panes go from the frame's colour straight to the blue placeholder.
+// and its panes go from the frame's colour straight to the blue placeholder, whether it draws
+// through OpenGL or in software.
 #include "wait_for.h"
 
 #include "x_observer/x_window_watch.h"
@@ -28,16 +29,36 @@ struct Pane {
 const QPoint kTitleBarPoint(100, 10);
 const Pane kPanes[] = {{"headline pane", QRect(17, 48, 745, 145)},
                        {"article pane", QRect(17, 248, 745, 273)}};
+
+// Whether the process has an OpenGL driver loaded, from its memory map.
+bool openGlDriverLoaded(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = maps.readAll();
+    return text.contains("libGLX_mesa") || text.contains("_dri.so") || text.contains("libEGL_mesa");
+}
 } // namespace
 
 class FirstShowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void mappedOnceAndPanesGoStraightToThePlaceholder_data();
     void mappedOnceAndPanesGoStraightToThePlaceholder();
 };
 
+void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder_data() {
+    // The user's own choice of X11's OpenGL comes before the reader's, which depends on the GPU.
+    QTest::addColumn<QString>("glIntegration");
+    QTest::addColumn<bool>("openGl");
+    QTest::newRow("OpenGL") << "xcb_glx" << true;
+    QTest::newRow("software") << "none" << false;
+}
+
 void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
+    QFETCH(QString, glIntegration);
+    QFETCH(bool, openGl);
     QTemporaryDir folder;
     const QString program = folder.filePath("lumora");
     QVERIFY(QFile::copy(LUMORA_BINARY, program));
@@ -46,6 +67,9 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
     QVERIFY2(watch.connected(), "no X server");
     QProcess reader;
     reader.setWorkingDirectory(QDir::rootPath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), glIntegration);
+    reader.setProcessEnvironment(environment);
     reader.start(program, {});
     QVERIFY(reader.waitForStarted());
     watch.setProcess(pid_t(reader.processId()));
@@ -85,6 +109,7 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
         return allBlue;
     };
     const bool painted = waitFor(panesArePainted, 20000);
+    const bool driverLoaded = openGlDriverLoaded(reader.processId());
     reader.terminate();
     QVERIFY(reader.waitForFinished(15000));
     QVERIFY2(painted, "the placeholders were never painted");
@@ -93,6 +118,7 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
     for (const XWindowWatch::Event &event : watch.events())
         QVERIFY2(event.window == firstShown, "another window was mapped, or the first one re-created");
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+    QCOMPARE(driverLoaded, openGl);
 }
 
 QTEST_GUILESS_MAIN(FirstShowTest)

@@ -1,0 +1,35 @@
+#include "application/drawing_path.h"
+
+#include <QDir>
+
+#include <unistd.h>
+
+DrawingPath chooseDrawingPath(const std::function<QByteArray(const char *)> &environment, bool gpuReachable) {
+    // Qt Quick's scene graph is what the engine's panes draw with.
+    const QByteArray sceneGraph = environment("QT_QUICK_BACKEND");
+    if (!sceneGraph.isEmpty())
+        return sceneGraph == "software" ? DrawingPath::Software : DrawingPath::OpenGL;
+    const QByteArray glIntegration = environment("QT_XCB_GL_INTEGRATION");
+    if (!glIntegration.isEmpty())
+        return glIntegration == "none" ? DrawingPath::Software : DrawingPath::OpenGL;
+    // Mesa's switch to its software renderer: OpenGL would be software all the same.
+    const QByteArray softwareGl = environment("LIBGL_ALWAYS_SOFTWARE");
+    if (!softwareGl.isEmpty() && softwareGl != "0" && softwareGl.toLower() != "false")
+        return DrawingPath::Software;
+    return gpuReachable ? DrawingPath::OpenGL : DrawingPath::Software;
+}
+
+bool gpuDeviceReachable(const char *devicesFolder) {
+    const QDir folder(QString::fromLocal8Bit(devicesFolder));
+    const QStringList devices =
+        folder.entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System | QDir::Files);
+    for (const QString &device : devices) {
+        if (::access(QFile::encodeName(folder.filePath(device)).constData(), R_OK | W_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+DrawingPath drawingPathForThisProcess() {
+    return chooseDrawingPath([](const char *name) { return qgetenv(name); }, gpuDeviceReachable());
+}
