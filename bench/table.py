@@ -29,6 +29,7 @@ def read_run(path):
                     values[name] = float(value)
     run = dict(values)
     run["shown"] = values["x_shown"]
+    run["painted"] = values["x_painted"]
     run["click"] = statistics.median(series["click"])
     run["article"] = statistics.median(series["article"])
     run["growth"] = (values["pss_end"] - values["pss_20"]) / values["pss_20"] * 100.0
@@ -49,17 +50,21 @@ def median(runs, key):
 def main():
     results, iterations = sys.argv[1], sys.argv[2]
     reader, baseline = read_program(results, "lumora"), read_program(results, "baseline")
+    opengl = read_program(results, "opengl")
     rows = [
         ("Start to window shown, seen by the X server (ms)", "shown", SHOWN_TARGET),
-        ("Start to both panes' placeholder completed (ms)", "panes", RATIO_TARGET),
+        ("Start to both panes' placeholder painted, seen by the X server (ms)", "painted", RATIO_TARGET),
         ("PSS after start-up (MiB)", "pss_start", RATIO_TARGET),
         ("Category click to headline page completed (ms)", "click", RATIO_TARGET),
         ("New-window link to article completed (ms)", "article", RATIO_TARGET),
         (f"PSS after {iterations} switches and {iterations} articles (MiB)", "pss_end", RATIO_TARGET),
     ]
     met = True
-    for name, runs in (("Lumora", reader), ("Baseline", baseline)):
+    for name, runs in (("Lumora", reader), ("Baseline", baseline), ("Lumora on OpenGL", opengl)):
         for n, run in enumerate(runs, 1):
+            if run["painted"] < 0:
+                met = False
+                print(f"{name}, run {n}: the placeholders were never seen painted.")
             if run["x_maps"] != 1 or run["x_recreated"] != 0:
                 met = False
                 print(f"{name}, run {n}: the main window was mapped {run['x_maps']:.0f} times and "
@@ -83,6 +88,13 @@ def main():
         ours, theirs = median(unpainted, "click"), median(baseline, "click")
         print(f"\nDiagnostic, not a target: category click with the selectors never repainted "
               f"{ours:.1f} ms, {ours / theirs:.2f} × the baseline ({len(unpainted)} runs).")
+    if opengl:
+        figures = ", ".join(
+            f"{label} {median(opengl, key):.1f} ms ({median(opengl, key) / median(baseline, key):.2f})"
+            for label, key in (("shown", "shown"), ("placeholders", "painted"), ("click", "click"),
+                               ("article", "article")))
+        print(f"\nDiagnostic, not a target: the reader on the OpenGL path, as the baseline draws: "
+              f"{figures} ({len(opengl)} runs).")
     reclicks = sum(run["reclicks"] for run in reader), sum(run["reclicks"] for run in baseline)
     if any(reclicks):
         print(f"\nLinks clicked again after a dropped click: Lumora {reclicks[0]}, baseline {reclicks[1]}.")
