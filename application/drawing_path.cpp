@@ -1,6 +1,7 @@
 #include "application/drawing_path.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <unistd.h>
 

@@ -51,8 +51,9 @@ int main(int argc, char *argv[]) {
         ++first;
     }
     if (!out || first + 1 >= argc || (!points.empty() && colour < 0)) {
-        std::fprintf(stderr, "usage: %s --out FILE [--painted-at X,Y ... --colour RRGGBB] -- PROGRAM [ARGUMENTS...]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr, "usage: %s --out FILE [--painted-at X,Y ... --colour RRGGBB] -- PROGRAM [ARGUMENTS...]\n",
+            argv[0]);
         return 2;
     }
     XWindowWatch watch;

@@ -1,7 +1,6 @@
 // Which way the window draws: the user's own variables first, then whether a GPU is there.
 #include "application/drawing_path.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
@@ -29,7 +28,8 @@ void DrawingPathTest::chosenFromVariablesThenDevice_data() {
     const auto software = DrawingPath::Software;
     QTest::newRow("GPU") << QStringList() << true << openGl;
     QTest::newRow("no GPU") << QStringList() << false << software;
-    QTest::newRow("software scene graph chosen") << QStringList{"QT_QUICK_BACKEND=software"} << true << software;
+    QTest::newRow("software scene graph chosen")
+        << QStringList{"QT_QUICK_BACKEND=software"} << true << software;
     QTest::newRow("another scene graph chosen") << QStringList{"QT_QUICK_BACKEND=rhi"} << false << openGl;
     QTest::newRow("no OpenGL for X11") << QStringList{"QT_XCB_GL_INTEGRATION=none"} << true << software;
     QTest::newRow("GLX for X11") << QStringList{"QT_XCB_GL_INTEGRATION=xcb_glx"} << false << openGl;
