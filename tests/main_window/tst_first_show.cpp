@@ -1,6 +1,7 @@
 // The window as the X server shows it while the reader starts: mapped once, never re-created,
 // and its panes go from the frame's colour straight to the blue placeholder, whether it draws
 // through OpenGL or in software.
+#include "process_watch.h"
 #include "wait_for.h"
 
 #include "x_observer/x_window_watch.h"
@@ -54,11 +55,18 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder_data() {
     QTest::addColumn<bool>("openGl");
     QTest::newRow("OpenGL") << "xcb_glx" << true;
     QTest::newRow("software") << "none" << false;
+    // Left to the reader: a machine without a GPU device draws in software.
+    QTest::newRow("chosen here") << QString() << false;
 }
 
 void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
     QFETCH(QString, glIntegration);
     QFETCH(bool, openGl);
+    if (glIntegration.isEmpty() &&
+        !QDir(QStringLiteral("/dev/dri"))
+             .entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System)
+             .isEmpty())
+        QSKIP("this machine has a GPU device");
     QTemporaryDir folder;
     const QString program = folder.filePath("lumora");
     QVERIFY(QFile::copy(LUMORA_BINARY, program));
@@ -68,7 +76,9 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
     QProcess reader;
     reader.setWorkingDirectory(QDir::rootPath());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), glIntegration);
+    environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    if (!glIntegration.isEmpty())
+        environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), glIntegration);
     reader.setProcessEnvironment(environment);
     reader.start(program, {});
     QVERIFY(reader.waitForStarted());
@@ -110,6 +120,17 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
     };
     const bool painted = waitFor(panesArePainted, 20000);
     const bool driverLoaded = openGlDriverLoaded(reader.processId());
+    // What the reader sets for itself alone is not passed on to the programs it starts.
+    QStringList passedOn;
+    if (glIntegration.isEmpty()) {
+        for (qint64 child : childProcesses(reader.processId())) {
+            for (const QByteArray &variable : processEnvironment(child)) {
+                if (variable.startsWith("QT_XCB_GL_INTEGRATION="))
+                    passedOn << QStringLiteral("%1: %2").arg(child).arg(QString::fromLocal8Bit(variable));
+            }
+        }
+    }
+    const int children = childProcesses(reader.processId()).size();
     reader.terminate();
     QVERIFY(reader.waitForFinished(15000));
     QVERIFY2(painted, "the placeholders were never painted");
@@ -119,6 +140,8 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
         QVERIFY2(event.window == firstShown, "another window was mapped, or the first one re-created");
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
     QCOMPARE(driverLoaded, openGl);
+    QVERIFY2(children > 0, "the engine started no process");
+    QVERIFY2(passedOn.isEmpty(), qPrintable(passedOn.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(FirstShowTest)
