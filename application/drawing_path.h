@@ -5,7 +5,7 @@
 // OpenGL before it can be mapped. Without a GPU that OpenGL is itself a software renderer
 // (Mesa's llvmpipe, with LLVM): loading it holds up the window's first appearance, and every
 // repaint of any control is composited through it. Where no GPU can be reached the reader draws
-// in software from the start: no OpenGL is loaded, the window is an ordinary one, and the
+// in software from the start: no OpenGL driver is loaded, the window is an ordinary one, and the
 // engine hands its pages over as pictures (without WebGL).
 #include <QByteArray>
 
