@@ -21,11 +21,18 @@ DrawingPath chooseDrawingPath(const std::function<QByteArray(const char *)> &env
 }
 
 bool gpuDeviceReachable(const char *devicesFolder) {
-    const QDir folder(QString::fromLocal8Bit(devicesFolder));
-    const QStringList devices =
-        folder.entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System | QDir::Files);
-    for (const QString &device : devices) {
-        if (::access(QFile::encodeName(folder.filePath(device)).constData(), R_OK | W_OK) == 0)
+    const QDir devices(QString::fromLocal8Bit(devicesFolder));
+    // The kernel's DRM devices, and NVIDIA's own driver, which may run without them.
+    const QDir dri(devices.filePath(QStringLiteral("dri")));
+    QStringList candidates;
+    for (const QString &name :
+         dri.entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System | QDir::Files))
+        candidates << dri.filePath(name);
+    for (const QString &name :
+         devices.entryList({QStringLiteral("nvidia[0-9]*")}, QDir::System | QDir::Files))
+        candidates << devices.filePath(name);
+    for (const QString &device : candidates) {
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0)
             return true;
     }
     return false;

@@ -19,8 +19,9 @@ enum class DrawingPath { OpenGL, Software };
 // then LIBGL_ALWAYS_SOFTWARE.
 DrawingPath chooseDrawingPath(const std::function<QByteArray(const char *)> &environment, bool gpuReachable);
 
-// Whether this user may open a DRM device (`card*` or `renderD*` in `devicesFolder`).
-bool gpuDeviceReachable(const char *devicesFolder = "/dev/dri");
+// Whether this user may open a GPU device in `devicesFolder`: a DRM device (`dri/card*`,
+// `dri/renderD*`) or one of NVIDIA's driver (`nvidia0`, …).
+bool gpuDeviceReachable(const char *devicesFolder = "/dev");
 
 // The path chosen for this process, from its environment and its devices.
 DrawingPath drawingPathForThisProcess();

@@ -1,6 +1,7 @@
 // Which way the window draws: the user's own variables first, then whether a GPU is there.
 #include "application/drawing_path.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
@@ -58,10 +59,13 @@ void DrawingPathTest::gpuDeviceIsOneThisUserMayOpen_data() {
     QTest::addColumn<bool>("openable");
     QTest::addColumn<bool>("reachable");
     QTest::newRow("none") << QStringList() << true << false;
-    QTest::newRow("render node") << QStringList{"renderD128"} << true << true;
-    QTest::newRow("card") << QStringList{"card0"} << true << true;
-    QTest::newRow("other names") << QStringList{"by-path", "controlD64"} << true << false;
-    QTest::newRow("not this user's") << QStringList{"card0", "renderD128"} << false << false;
+    QTest::newRow("render node") << QStringList{"dri/renderD128"} << true << true;
+    QTest::newRow("card") << QStringList{"dri/card0"} << true << true;
+    QTest::newRow("NVIDIA's own") << QStringList{"nvidia0"} << true << true;
+    QTest::newRow("other names") << QStringList{"dri/by-path", "dri/controlD64", "nvidiactl", "card0"} << true
+                                 << false;
+    QTest::newRow("not this user's") << QStringList{"dri/card0", "dri/renderD128", "nvidia0"} << false
+                                     << false;
 }
 
 void DrawingPathTest::gpuDeviceIsOneThisUserMayOpen() {
@@ -71,6 +75,7 @@ void DrawingPathTest::gpuDeviceIsOneThisUserMayOpen() {
     if (!openable && geteuid() == 0)
         QSKIP("the superuser may open every device");
     QTemporaryDir devices;
+    QVERIFY(QDir(devices.path()).mkpath(QStringLiteral("dri")));
     for (const QString &name : files) {
         QFile file(devices.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));

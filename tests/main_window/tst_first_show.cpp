@@ -62,10 +62,12 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder_data() {
 void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
     QFETCH(QString, glIntegration);
     QFETCH(bool, openGl);
-    if (glIntegration.isEmpty() &&
+    const bool gpuDevice =
         !QDir(QStringLiteral("/dev/dri"))
              .entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System)
-             .isEmpty())
+             .isEmpty() ||
+        !QDir(QStringLiteral("/dev")).entryList({QStringLiteral("nvidia[0-9]*")}, QDir::System).isEmpty();
+    if (glIntegration.isEmpty() && gpuDevice)
         QSKIP("this machine has a GPU device");
     QTemporaryDir folder;
     const QString program = folder.filePath("lumora");
