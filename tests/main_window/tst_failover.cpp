@@ -21,6 +21,19 @@ QUrl mirrorPage(const char *name) {
 }
 } // namespace
 
+// The title that the headline pane had at each of its completions, taken as the completion is
+// reported: the switch to the other server that may follow can be over before the test looks.
+class TitlesAtCompletion : public QObject {
+public:
+    explicit TitlesAtCompletion(TWebBrowser *pane) {
+        connect(pane, &TWebBrowser::OnDocumentComplete, this, [this] { m_titles << runState().LastTitle; });
+    }
+    const QList<QByteArray> &titles() const { return m_titles; }
+
+private:
+    QList<QByteArray> m_titles;
+};
+
 class FailoverTest : public QObject {
     Q_OBJECT
 
@@ -255,17 +268,12 @@ void FailoverTest::badAnswersEndInACompletion() {
     m_site->mirror.close();
     startReader();
     m_reader->web1()->setLoadTimeout(3000);
-    // The title as the first completion reports it: the switch that follows may be over before
-    // the test looks again.
-    QList<QByteArray> titlesAtCompletion;
-    const QObject listening;
-    connect(m_reader->web1(), &TWebBrowser::OnDocumentComplete, &listening,
-            [&titlesAtCompletion] { titlesAtCompletion << runState().LastTitle; });
+    const TitlesAtCompletion completions(m_reader->web1());
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!titlesAtCompletion.isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!completions.titles().isEmpty(), 20000);
     if (!title.isEmpty())
-        QCOMPARE(titlesAtCompletion.first(), title);
-    QVERIFY(titlesAtCompletion.first() != SentinelTitle);
+        QCOMPARE(completions.titles().first(), title);
+    QVERIFY(completions.titles().first() != SentinelTitle);
     // Judged as failed: one switch to the (unreachable) mirror, whose error page switches no more.
     QTRY_COMPARE_WITH_TIMEOUT(runState().FailoverCount, 1, 20000);
     QVERIFY(waitForCompletionOf(mirrorPage("news.htm")));
@@ -278,10 +286,10 @@ void FailoverTest::deadRendererShowsTheErrorPage() {
     startReader();
     const qint64 pid = m_reader->web1()->rendererProcessId();
     QVERIFY(pid > 0);
-    QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
+    const TitlesAtCompletion completions(m_reader->web1());
     ::kill(pid_t(pid), SIGKILL);
-    QTRY_VERIFY_WITH_TIMEOUT(!completions.isEmpty(), 20000);
-    QCOMPARE(runState().LastTitle, kErrorTitle);
+    QTRY_VERIFY_WITH_TIMEOUT(!completions.titles().isEmpty(), 20000);
+    QCOMPARE(completions.titles().first(), kErrorTitle);
     QTRY_VERIFY_WITH_TIMEOUT(centrePixel(m_reader->web1()) != QColor(0x14, 0x53, 0xBA), 10000);
 }
 
