@@ -4,6 +4,7 @@
 #include "process_watch.h"
 #include "wait_for.h"
 
+#include "application/drawing_path.h"
 #include "x_observer/x_window_watch.h"
 
 #include <QDir>
@@ -62,12 +63,7 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder_data() {
 void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
     QFETCH(QString, glIntegration);
     QFETCH(bool, openGl);
-    const bool gpuDevice =
-        !QDir(QStringLiteral("/dev/dri"))
-             .entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System)
-             .isEmpty() ||
-        !QDir(QStringLiteral("/dev")).entryList({QStringLiteral("nvidia[0-9]*")}, QDir::System).isEmpty();
-    if (glIntegration.isEmpty() && gpuDevice)
+    if (glIntegration.isEmpty() && gpuDeviceReachable())
         QSKIP("this machine has a GPU device");
     QTemporaryDir folder;
     const QString program = folder.filePath("lumora");
@@ -123,16 +119,16 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
     const bool painted = waitFor(panesArePainted, 20000);
     const bool driverLoaded = openGlDriverLoaded(reader.processId());
     // What the reader sets for itself alone is not passed on to the programs it starts.
+    const QList<qint64> children = childProcesses(reader.processId());
     QStringList passedOn;
     if (glIntegration.isEmpty()) {
-        for (qint64 child : childProcesses(reader.processId())) {
+        for (qint64 child : children) {
             for (const QByteArray &variable : processEnvironment(child)) {
                 if (variable.startsWith("QT_XCB_GL_INTEGRATION="))
                     passedOn << QStringLiteral("%1: %2").arg(child).arg(QString::fromLocal8Bit(variable));
             }
         }
     }
-    const int children = childProcesses(reader.processId()).size();
     reader.terminate();
     QVERIFY(reader.waitForFinished(15000));
     QVERIFY2(painted, "the placeholders were never painted");
@@ -142,7 +138,7 @@ void FirstShowTest::mappedOnceAndPanesGoStraightToThePlaceholder() {
         QVERIFY2(event.window == firstShown, "another window was mapped, or the first one re-created");
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
     QCOMPARE(driverLoaded, openGl);
-    QVERIFY2(children > 0, "the engine started no process");
+    QVERIFY2(!children.isEmpty(), "the engine started no process");
     QVERIFY2(passedOn.isEmpty(), qPrintable(passedOn.join(QLatin1Char('\n'))));
 }
 
