@@ -114,7 +114,7 @@ void TApplication::ShowException(const QString &message) {
     box.exec();
 }
 
-void TApplication::Guard(const std::function<void()> &handler) noexcept {
+void TApplication::guard(const std::function<void()> &handler) noexcept {
     QString message;
     try {
         handler();

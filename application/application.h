@@ -22,7 +22,7 @@ public:
 
     // The executable's full path; tests point it at a program folder of their own.
     QString ExeName() const;
-    void SetExeNameForTesting(const QString &path) { m_exeNameOverride = path; }
+    void setExeNameForTesting(const QString &path) { m_exeNameOverride = path; }
 
     // Creates the main form; errors while it is created are reported by the form itself.
     template <class Form> Form *CreateForm() {
@@ -38,7 +38,7 @@ public:
     void ShowException(const QString &message);
 
     // Runs a handler; an error ends it where it happened and is reported. Never throws.
-    void Guard(const std::function<void()> &handler) noexcept;
+    void guard(const std::function<void()> &handler) noexcept;
 
 private:
     void adoptMainForm(QWidget *form);

@@ -21,9 +21,9 @@ public:
         for (int n = 1; !selectionPainted && n <= int(CategoryTable.size()); ++n)
             form->categorySelector(n)->setUpdatesEnabled(false);
         connect(form->ui()->web1, &TWebBrowser::OnDocumentComplete, this,
-                [this](const OleVariant &, const QString &url) { emit headlineCompleted(url); });
+                [this](const QString &url) { emit headlineCompleted(url); });
         connect(form->ui()->web2, &TWebBrowser::OnDocumentComplete, this,
-                [this](const OleVariant &, const QString &url) { emit articleCompleted(url); });
+                [this](const QString &url) { emit articleCompleted(url); });
     }
 
     QWidget *window() const override { return m_form; }
@@ -48,7 +48,7 @@ int main(int argc, char *argv[]) {
         config.write("[option]\r\nnewsurl=" + options.base.toUtf8() + "\r\n") < 0)
         qFatal("cannot prepare the program folder");
     config.close();
-    Application->SetExeNameForTesting(programDir.filePath(QStringLiteral("lumora")));
+    Application->setExeNameForTesting(programDir.filePath(QStringLiteral("lumora")));
 
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype selection = arguments.indexOf(QStringLiteral("--selection"));

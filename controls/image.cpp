@@ -3,10 +3,9 @@
 #include "controls/device_pixels.h"
 #include "controls/image_accessibility.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 
-TImage::TImage(QWidget *parent) : QWidget(parent) {
+TImage::TImage(QWidget *parent) : KeyClickableWidget(parent) {
     installImageAccessibility();
 }
 
@@ -61,33 +60,4 @@ void TImage::mouseReleaseEvent(QMouseEvent *event) {
     m_pressed = false;
     if (click)
         emit clicked();
-}
-
-// As a push button: Enter clicks when pressed, Space when released.
-void TImage::keyPressEvent(QKeyEvent *event) {
-    if (!(event->modifiers() & ~Qt::KeypadModifier)) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        if (event->key() == Qt::Key_Space) {
-            m_spaceDown = m_spaceDown || !event->isAutoRepeat();
-            return;
-        }
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void TImage::keyReleaseEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceDown) {
-        m_spaceDown = false;
-        click();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
-}
-
-void TImage::focusOutEvent(QFocusEvent *event) {
-    m_spaceDown = false;
-    QWidget::focusOutEvent(event);
 }

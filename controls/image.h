@@ -2,10 +2,11 @@
 // A picture that can be clicked, like the save icon under the headline pane. The picture is an
 // icon, so that a scalable (SVG) one is drawn sharp at any scale factor. When the design gives
 // the control the focus, it shows a focus mark and Space or Enter clicks it.
-#include <QIcon>
-#include <QWidget>
+#include "controls/key_clickable_widget.h"
 
-class TImage : public QWidget {
+#include <QIcon>
+
+class TImage : public KeyClickableWidget {
     Q_OBJECT
     Q_PROPERTY(QIcon picture READ picture WRITE setPicture)
     Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
@@ -20,7 +21,7 @@ public:
     void setAutoSize(bool autoSize);
 
     // What a mouse click does.
-    void click();
+    void click() override;
 
 signals:
     void clicked();
@@ -29,9 +30,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void fitToPicture();
@@ -39,5 +37,4 @@ private:
     QIcon m_picture;
     bool m_autoSize = false;
     bool m_pressed = false;
-    bool m_spaceDown = false;
 };

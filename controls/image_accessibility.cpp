@@ -2,6 +2,8 @@
 
 #include "controls/image.h"
 
+#include "accessibility/accessible_factory.h"
+
 #include <QAccessibleWidget>
 
 namespace {
@@ -24,18 +26,8 @@ public:
             static_cast<TImage *>(widget())->click();
     }
 };
-
-QAccessibleInterface *imageAccessible(const QString &, QObject *object) {
-    if (auto *image = qobject_cast<TImage *>(object))
-        return new ImageAccessible(image);
-    return nullptr;
-}
 } // namespace
 
 void installImageAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(imageAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessible<TImage, ImageAccessible>();
 }

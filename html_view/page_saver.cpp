@@ -3,7 +3,6 @@
 #include "code_page/code_page.h"
 #include "errors/errors.h"
 #include "html_view/save_page_dialog.h"
-#include "html_view/web_browser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +11,7 @@
 #include <QTemporaryFile>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWidget>
 
 namespace {
 QString cannotSaveText(const QString &path, const QString &reason) {
@@ -42,7 +42,7 @@ QString resourceFolderOf(const QString &path) {
 }
 } // namespace
 
-PageSaver::PageSaver(TWebBrowser *browser) : QObject(browser), m_browser(browser) {}
+PageSaver::PageSaver(QWidget *owner) : QObject(owner), m_owner(owner) {}
 
 void PageSaver::attach(QWebEnginePage *page) {
     m_page = page;
@@ -59,7 +59,7 @@ QString PageSaver::suggestedFileName(const QString &title) {
 
 void PageSaver::saveAs() {
     const auto choice =
-        askWhereToSavePage(m_browser->window(), suggestedFileName(m_page ? m_page->title() : QString()));
+        askWhereToSavePage(m_owner->window(), suggestedFileName(m_page ? m_page->title() : QString()));
     if (choice)
         save(choice->path, choice->format);
 }

@@ -6,7 +6,7 @@
 
 class QWebEnginePage;
 class QWebEngineDownloadRequest;
-class TWebBrowser;
+class QWidget;
 
 class PageSaver : public QObject {
     Q_OBJECT
@@ -14,7 +14,8 @@ class PageSaver : public QObject {
 public:
     enum class Format { Complete, Archive, HtmlOnly, Text };
 
-    explicit PageSaver(TWebBrowser *browser);
+    // The dialog is shown over the window of owner, which also owns the saver.
+    explicit PageSaver(QWidget *owner);
     void attach(QWebEnginePage *page);
 
     // Shows the dialog; returns without saving when it is cancelled. Throws EOleError when the
@@ -34,7 +35,7 @@ signals:
 private:
     void fail(const QString &path, const QString &reason);
 
-    TWebBrowser *m_browser;
+    QWidget *m_owner;
     QPointer<QWebEnginePage> m_page;
     QString m_pendingPath;
 };

@@ -2,6 +2,8 @@
 
 #include "html_view/web_browser.h"
 
+#include "accessibility/accessible_factory.h"
+
 #include <QAccessibleWidget>
 
 namespace {
@@ -15,18 +17,8 @@ public:
         return s;
     }
 };
-
-QAccessibleInterface *paneAccessible(const QString &, QObject *object) {
-    if (auto *pane = qobject_cast<TWebBrowser *>(object))
-        return new PaneAccessible(pane);
-    return nullptr;
-}
 } // namespace
 
 void installPaneAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(paneAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessible<TWebBrowser, PaneAccessible>();
 }

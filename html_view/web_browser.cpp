@@ -1,7 +1,6 @@
 #include "html_view/web_browser.h"
 
 #include "errors/errors.h"
-#include "html_view/browser_automation.h"
 #include "html_view/engine_profile.h"
 #include "html_view/error_page.h"
 #include "html_view/file_download.h"
@@ -44,8 +43,8 @@ bool isSafeForDesktop(const QUrl &url) {
 } // namespace
 
 TWebBrowser::TWebBrowser(QWidget *parent)
-    : QWidget(parent), m_loadTimer(new QTimer(this)), m_application(std::make_shared<BrowserObject>(this)),
-      m_saver(std::make_unique<PageSaver>(this)), m_printer(new PagePrinter(this)) {
+    : QWidget(parent), m_loadTimer(new QTimer(this)), m_saver(std::make_unique<PageSaver>(this)),
+      m_printer(new PagePrinter(this)) {
     installPaneAccessibility();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,8 +66,8 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     // cancel the error page as well.
     connect(m_loadTimer, &QTimer::timeout, this,
             [this] { showErrorPage(m_page->requestedUrl(), LoadFailures::timedOut()); });
-    connect(m_printer, &PagePrinter::printed, this, &TWebBrowser::PrintCompleted);
-    connect(m_printer, &PagePrinter::printFailed, this, &TWebBrowser::PrintFailed);
+    connect(m_printer, &PagePrinter::printed, this, &TWebBrowser::printCompleted);
+    connect(m_printer, &PagePrinter::printFailed, this, &TWebBrowser::printFailed);
     installKeys();
 }
 
@@ -80,17 +79,17 @@ TWebBrowser::~TWebBrowser() {
 
 void TWebBrowser::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (m_view || m_waitingForFirstPaint)
+    if (m_view || m_engineStart.waitingForFirstPaint)
         return;
     // The engine starts once the window has been painted for the first time, so the window never
     // waits for it. Should no paint come (a window shown minimised), it starts a little later.
-    m_waitingForFirstPaint = true;
+    m_engineStart.waitingForFirstPaint = true;
     window()->installEventFilter(this);
     QTimer::singleShot(kLatestEngineStartMs, this, &TWebBrowser::startEngine);
 }
 
 bool TWebBrowser::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Paint && watched == window() && m_waitingForFirstPaint) {
+    if (event->type() == QEvent::Paint && watched == window() && m_engineStart.waitingForFirstPaint) {
         // The paint is under way; the engine comes up right after it.
         traceStartupStep("first frame painting", this);
         QTimer::singleShot(0, this, &TWebBrowser::startEngine);
@@ -99,15 +98,16 @@ bool TWebBrowser::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TWebBrowser::startEngine() {
-    if (m_waitingForFirstPaint) {
-        m_waitingForFirstPaint = false;
+    if (m_engineStart.waitingForFirstPaint) {
+        m_engineStart.waitingForFirstPaint = false;
         window()->removeEventFilter(this);
     }
     if (m_view)
         return;
     traceStartupStep("engine starting", this);
     m_page = new HtmlPage(engineProfile(), nullptr);
-    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, m_scriptPopupsAllowed);
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows,
+                                     m_options.scriptPopupsAllowed);
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
     // Our own menu, in our language, with what a reader has use for.
@@ -127,24 +127,20 @@ void TWebBrowser::startEngine() {
             QTimer::singleShot(0, this, &TWebBrowser::onRendererGone);
     });
     m_saver->attach(m_page);
-    connect(m_saver.get(), &PageSaver::saveFinished, this, &TWebBrowser::SaveCompleted);
-    connect(m_saver.get(), &PageSaver::saveFailed, this, &TWebBrowser::SaveFailed);
+    connect(m_saver.get(), &PageSaver::saveFinished, this, &TWebBrowser::saveCompleted);
+    connect(m_saver.get(), &PageSaver::saveFailed, this, &TWebBrowser::saveFailed);
     connect(engineProfile(), &QWebEngineProfile::downloadRequested, this, &TWebBrowser::onDownloadRequested);
 
     traceStartupStep("engine view made", this);
-    const QList<QUrl> pending = std::exchange(m_pendingLoads, {});
+    const QList<QUrl> pending = std::exchange(m_engineStart.pendingLoads, {});
     for (const QUrl &url : pending)
         load(url);
 }
 
 void TWebBrowser::setScriptPopupsAllowed(bool allowed) {
-    m_scriptPopupsAllowed = allowed;
+    m_options.scriptPopupsAllowed = allowed;
     if (m_page)
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, allowed);
-}
-
-void TWebBrowser::setBackdropColor(const QColor &color) {
-    m_backdrop = color;
 }
 
 void TWebBrowser::setLoadTimeout(int milliseconds) {
@@ -164,13 +160,13 @@ qint64 TWebBrowser::rendererProcessId() const {
 
 void TWebBrowser::load(const QUrl &url) {
     if (!m_view) {
-        m_pendingLoads.append(url);
+        m_engineStart.pendingLoads.append(url);
         return;
     }
-    m_errorPageFor.clear();
+    m_shown.errorPageFor.clear();
     // Until a local page paints, the pane shows its backdrop, not a white or black rectangle;
     // remote pages keep the usual white page background.
-    m_page->setBackgroundColor(url.isLocalFile() ? m_backdrop : QColor(Qt::white));
+    m_page->setBackgroundColor(url.isLocalFile() ? m_options.backdrop : QColor(Qt::white));
     if (!url.isValid()) {
         showErrorPage(url, LoadFailures::invalidAddress());
         return;
@@ -179,34 +175,37 @@ void TWebBrowser::load(const QUrl &url) {
     m_page->load(url);
 }
 
-OleVariant TWebBrowser::Application() {
-    return OleVariant(std::static_pointer_cast<AutomationObject>(m_application));
-}
-
 void TWebBrowser::ExecWB(OLECMDID cmdId, OLECMDEXECOPT) {
     if (cmdId != OLECMDID_SAVEAS)
         throw EOleError(QStringLiteral("网页不支持命令 %1").arg(int(cmdId)));
-    if (!m_page || !m_document.loaded)
+    if (!m_page || !m_shown.document.loaded)
         throw EOleError(QStringLiteral("没有可保存的网页。"));
     m_saver->saveAs();
 }
 
-void TWebBrowser::GoBack() {
+bool TWebBrowser::hideScrollBars() {
+    if (!m_page || !m_shown.document.loaded || !m_shown.document.hasBody)
+        return false;
+    m_page->runJavaScript(PageScripts::hideScrollBars(), QWebEngineScript::ApplicationWorld);
+    return true;
+}
+
+void TWebBrowser::goBack() {
     if (m_page)
         m_page->triggerAction(QWebEnginePage::Back);
 }
 
-void TWebBrowser::GoForward() {
+void TWebBrowser::goForward() {
     if (m_page)
         m_page->triggerAction(QWebEnginePage::Forward);
 }
 
-void TWebBrowser::Refresh() {
+void TWebBrowser::reload() {
     if (!m_page)
         return;
     // Reloading our error page would only show it again.
-    if (!m_errorPageFor.isEmpty())
-        load(m_errorPageFor);
+    if (!m_shown.errorPageFor.isEmpty())
+        load(m_shown.errorPageFor);
     else
         m_page->triggerAction(QWebEnginePage::Reload);
 }
@@ -216,30 +215,30 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_stalledLoads->loadStarted();
         // A load started while another was under way leaves the last document shown.
-        if (m_document.loaded)
-            m_documentBeforeLoad = m_document;
-        m_document = {};
-        m_stoppedLoad.clear();
+        if (m_shown.document.loaded)
+            m_shown.documentBeforeLoad = m_shown.document;
+        m_shown.document = {};
+        m_shown.stoppedLoad.clear();
         m_loadTimer->start();
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_stalledLoads->loadStopped();
         m_loadTimer->stop();
-        m_stoppedLoad = info.url();
+        m_shown.stoppedLoad = info.url();
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus: {
         m_stalledLoads->loadFinished(info.url());
         m_loadTimer->stop();
         m_page->programNavigationEnded();
-        m_shownBeforeNewWindow.clear();
-        m_document.loaded = true;
-        if (!std::exchange(m_completedOnce, true))
+        m_shown.shownBeforeNewWindow.clear();
+        m_shown.document.loaded = true;
+        if (!std::exchange(m_shown.completedOnce, true))
             traceStartupStep("first page completed", this);
         // Our error page is a data address; it stands for the address that failed.
         if (info.url().scheme() != QLatin1String("data"))
-            m_errorPageFor.clear();
-        const QUrl shown = !m_errorPageFor.isEmpty() ? m_errorPageFor : info.url();
-        emit OnDocumentComplete(Application(), shown.toString());
+            m_shown.errorPageFor.clear();
+        const QUrl shown = !m_shown.errorPageFor.isEmpty() ? m_shown.errorPageFor : info.url();
+        emit OnDocumentComplete(shown.toString());
         break;
     }
     case QWebEngineLoadingInfo::LoadFailedStatus:
@@ -248,8 +247,8 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         // A server's own error page (404, 500) is a document like any other and shows as it came.
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
             m_page->programNavigationEnded();
-            m_document.loaded = true;
-            emit OnDocumentComplete(Application(), info.url().toString());
+            m_shown.document.loaded = true;
+            emit OnDocumentComplete(info.url().toString());
             break;
         }
         // An aborted load was replaced by another navigation, which reports for itself.
@@ -266,14 +265,13 @@ void TWebBrowser::onFrameReport(const QString &json) {
     const bool top = report.value(QLatin1String("top")).toBool();
     if (top) {
         // The top document exists from the moment it is parsed, before its frames have loaded.
-        m_document.loaded = true;
-        m_document.hasBody = report.value(QLatin1String("body")).toBool();
+        m_shown.document.loaded = true;
+        m_shown.document.hasBody = report.value(QLatin1String("body")).toBool();
         return;
     }
     // The engine reports no frame loads of its own; the frame's script does.
     if (report.value(QLatin1String("event")).toString() == QLatin1String("load"))
-        emit OnDocumentComplete(OleVariant(std::make_shared<FrameObject>()),
-                                report.value(QLatin1String("url")).toString());
+        emit OnDocumentComplete(report.value(QLatin1String("url")).toString());
 }
 
 void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
@@ -283,24 +281,26 @@ void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
     if (scheme == QLatin1String("javascript") ||
         (scheme == QLatin1String("file") && !m_page->url().isLocalFile()))
         return;
-    OleVariant target;
+    TWebBrowser *target = nullptr;
     bool cancel = false;
     emit OnNewWindow2(target, cancel);
     if (cancel)
         return;
-    auto *receiver = dynamic_cast<BrowserObject *>(target.object());
-    if (receiver && receiver->browser()) {
-        TWebBrowser *pane = receiver->browser();
-        pane->startEngine();
-        // The new window replaces the pane's page and its history; should it turn out to be a
-        // download, the pane shows again what it showed.
-        pane->m_shownBeforeNewWindow =
-            pane->m_errorPageFor.isEmpty() ? pane->m_page->url() : std::exchange(pane->m_errorPageFor, {});
-        request.openIn(pane->m_page);
+    if (target) {
+        target->showNewWindow(request);
         return;
     }
     if (isSafeForDesktop(request.requestedUrl()))
         QDesktopServices::openUrl(request.requestedUrl());
+}
+
+void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request) {
+    startEngine();
+    // The new window replaces the page and its history; should it turn out to be a download,
+    // the pane shows again what it showed.
+    m_shown.shownBeforeNewWindow =
+        m_shown.errorPageFor.isEmpty() ? m_page->url() : std::exchange(m_shown.errorPageFor, {});
+    request.openIn(m_page);
 }
 
 void TWebBrowser::onDownloadRequested(QWebEngineDownloadRequest *download) {
@@ -331,10 +331,11 @@ void TWebBrowser::saveUserDownload(QWebEngineDownloadRequest *download) {
     }
     // A link that turned into a download left the page as it was shown; a new window that did
     // had already replaced the page, which is therefore loaded again.
-    if (m_page->history()->count() == 0 && m_shownBeforeNewWindow.isValid())
-        load(std::exchange(m_shownBeforeNewWindow, {}));
-    else if (!m_document.loaded && !m_stoppedLoad.isEmpty() && download->url() == m_stoppedLoad)
-        m_document = m_documentBeforeLoad;
+    if (m_page->history()->count() == 0 && m_shown.shownBeforeNewWindow.isValid())
+        load(std::exchange(m_shown.shownBeforeNewWindow, {}));
+    else if (!m_shown.document.loaded && !m_shown.stoppedLoad.isEmpty() &&
+             download->url() == m_shown.stoppedLoad)
+        m_shown.document = m_shown.documentBeforeLoad;
     QString name = download->suggestedFileName();
     if (name.isEmpty())
         name = QStringLiteral("下载");
@@ -344,8 +345,8 @@ void TWebBrowser::saveUserDownload(QWebEngineDownloadRequest *download) {
         return;
     }
     auto *file = new FileDownload(download, *path, this);
-    connect(file, &FileDownload::finished, this, &TWebBrowser::SaveCompleted);
-    connect(file, &FileDownload::failed, this, &TWebBrowser::SaveFailed);
+    connect(file, &FileDownload::finished, this, &TWebBrowser::saveCompleted);
+    connect(file, &FileDownload::failed, this, &TWebBrowser::saveFailed);
 }
 
 void TWebBrowser::onRendererGone() {
@@ -354,7 +355,7 @@ void TWebBrowser::onRendererGone() {
 
 void TWebBrowser::showErrorPage(const QUrl &failedUrl, const LoadFailure &failure) {
     m_loadTimer->stop();
-    m_errorPageFor = failedUrl.isEmpty() ? QUrl(QStringLiteral("about:blank")) : failedUrl;
+    m_shown.errorPageFor = failedUrl.isEmpty() ? QUrl(QStringLiteral("about:blank")) : failedUrl;
     m_page->setHtml(errorPageHtml(failedUrl, failure));
 }
 
@@ -363,17 +364,11 @@ void TWebBrowser::saveShownPage() {
     try {
         ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DODEFAULT);
     } catch (const EOleError &error) {
-        emit SaveFailed(error.message());
+        emit saveFailed(error.message());
     }
 }
 
 void TWebBrowser::print() {
-    if (m_printEnabled && m_page && m_document.loaded)
+    if (m_options.printEnabled && m_page && m_shown.document.loaded)
         m_printer->printWithDialog(window());
-}
-
-void TWebBrowser::hideScrollBars() {
-    if (!m_page)
-        return;
-    m_page->runJavaScript(PageScripts::hideScrollBars(), QWebEngineScript::ApplicationWorld);
 }

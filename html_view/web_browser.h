@@ -1,11 +1,8 @@
 #pragma once
 // The HTML view control: one embedded browser pane. The engine itself stays behind this class;
 // nothing else in the program sees it.
-#include "html_view/ole_variant.h"
+#include "html_view/pane_state.h"
 
-#include <QColor>
-#include <QList>
-#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -15,7 +12,6 @@ class QWebEngineNewWindowRequest;
 class QWebEngineLoadingInfo;
 class QWebEngineDownloadRequest;
 class HtmlPage;
-class BrowserObject;
 class PageSaver;
 class PagePrinter;
 class StalledLoadWatch;
@@ -37,35 +33,33 @@ public:
     // Starts loading an absolute URL or a full local file path; returns at once.
     void Navigate(const QString &url);
 
-    // The view's top-level automation object; "Document", its "body" and the body's "Scroll"
-    // are reached from it by name.
-    OleVariant Application();
+    // The view's top-level object, the pane itself: a new-window handler hands it out as the
+    // pane that is to show the new window.
+    TWebBrowser *Application() { return this; }
 
     // OLECMDID_SAVEAS shows the save dialog for the shown document. Throws EOleError on failure.
     void ExecWB(OLECMDID cmdId, OLECMDEXECOPT cmdExecOpt);
 
+    // Hides the scroll bars of the shown document; it stays scrollable by wheel and keys. False,
+    // with nothing hidden, when the pane shows no document or one without a body (an image, an
+    // SVG or XML file).
+    bool hideScrollBars();
+
     // History and reload, as the context menu and the keys (Alt+Left/Right, F5) do them. A reload
     // of the error page tries the address that failed once more.
-    void GoBack();
-    void GoForward();
-    void Refresh();
+    void goBack();
+    void goForward();
+    void reload();
 
-    // The context menu's item that opens a link as a new window, which OnNewWindow2 places.
-    // Empty (the default) leaves the item out: a new window would leave the reader.
-    QString newWindowMenuText() const { return m_newWindowMenuText; }
-    void setNewWindowMenuText(const QString &text) { m_newWindowMenuText = text; }
-
-    // Whether the pane prints what it shows (its context menu and Ctrl+P).
-    bool printEnabled() const { return m_printEnabled; }
-    void setPrintEnabled(bool enabled) { m_printEnabled = enabled; }
-
-    // Pop-ups that scripts open outside a user's click reach OnNewWindow2 only when allowed.
-    bool scriptPopupsAllowed() const { return m_scriptPopupsAllowed; }
+    QString newWindowMenuText() const { return m_options.newWindowMenuText; }
+    void setNewWindowMenuText(const QString &text) { m_options.newWindowMenuText = text; }
+    bool printEnabled() const { return m_options.printEnabled; }
+    void setPrintEnabled(bool enabled) { m_options.printEnabled = enabled; }
+    bool scriptPopupsAllowed() const { return m_options.scriptPopupsAllowed; }
     void setScriptPopupsAllowed(bool allowed);
-
     // The colour the pane shows before one of our local pages has painted: that of what lies
     // around it, so that the pane does not flash. Remote pages start white, as usual.
-    void setBackdropColor(const QColor &color);
+    void setBackdropColor(const QColor &color) { m_options.backdrop = color; }
 
     // A load that has not finished after this long is abandoned and shows the error page.
     void setLoadTimeout(int milliseconds);
@@ -76,34 +70,34 @@ public:
 signals:
     // Every navigation asked of the pane through Navigate, as the address it was formed into.
     void navigationRequested(const QUrl &url);
-    void OnTitleChange(const QString &text);
+    void OnTitleChange(const QString &Text);
     // Raised for every document that finishes loading: top documents, frames and error pages.
-    void OnDocumentComplete(const OleVariant &pDisp, const QString &url);
-    // Connect directly: the handler fills in the view that is to receive the new window, or
-    // sets the cancel flag. Left empty, the request gets the default handling (the desktop's browser).
-    void OnNewWindow2(OleVariant &ppDisp, bool &cancel);
+    // The address is the document's, or for our error page the address that failed.
+    void OnDocumentComplete(const QString &URL);
+    // Connect directly: the handler names the pane that is to show the new window (its
+    // Application()), or sets Cancel. Left empty, the request gets the default handling (the
+    // desktop's browser).
+    void OnNewWindow2(TWebBrowser *&ppDisp, bool &Cancel);
     // A save (of the page, through ExecWB or the menu, or of a file the user downloads) finishes
     // after the call that started it has returned; a failure is told here.
-    void SaveCompleted(const QString &path);
-    void SaveFailed(const QString &message);
+    void saveCompleted(const QString &path);
+    void saveFailed(const QString &message);
     // A print finishes after the print dialog has closed: the PDF file or the printer's name.
-    void PrintCompleted(const QString &destination);
-    void PrintFailed(const QString &message);
+    void printCompleted(const QString &destination);
+    void printFailed(const QString &message);
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class BrowserObject;
-    friend class DocumentObject;
-    friend class BodyObject;
-
     void startEngine();
     void load(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onFrameReport(const QString &json);
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);
+    // This pane shows a new window that another pane's page asked for.
+    void showNewWindow(QWebEngineNewWindowRequest &request);
     void onRendererGone();
     void onDownloadRequested(QWebEngineDownloadRequest *download);
     void saveUserDownload(QWebEngineDownloadRequest *download);
@@ -117,35 +111,14 @@ private:
     void zoomIn();
     void zoomOut();
     void resetZoom();
-    void hideScrollBars();
-    bool hasDocument() const { return m_document.loaded; }
-    bool hasBody() const { return m_document.hasBody; }
 
+    PaneOptions m_options;
+    EngineStart m_engineStart;
+    ShownPage m_shown;
     QWebEngineView *m_view = nullptr;
     HtmlPage *m_page = nullptr;
-    QList<QUrl> m_pendingLoads;
-    bool m_scriptPopupsAllowed = false;
-    QString m_newWindowMenuText;
-    bool m_printEnabled = false;
-    bool m_waitingForFirstPaint = false;
-    bool m_completedOnce = false;
-    QColor m_backdrop = Qt::white;
     QTimer *m_loadTimer = nullptr;
     StalledLoadWatch *m_stalledLoads = nullptr;
-    QUrl m_errorPageFor;
-    std::shared_ptr<BrowserObject> m_application;
     std::unique_ptr<PageSaver> m_saver;
     PagePrinter *m_printer = nullptr;
-
-    // What is known of the top document shown now.
-    struct DocumentState {
-        bool loaded = false;
-        bool hasBody = false;
-    } m_document;
-    // A load that stops without a document of its own (it turned into a download) leaves the
-    // document that was shown before it.
-    DocumentState m_documentBeforeLoad;
-    QUrl m_stoppedLoad;
-    // What the pane showed before a new window of the other pane replaced its page.
-    QUrl m_shownBeforeNewWindow;
 };

@@ -21,10 +21,10 @@ void TWebBrowser::installKeys() {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, command);
     };
-    bind(QKeySequence(Qt::Key_F5), &TWebBrowser::Refresh);
-    bind(QKeySequence(Qt::CTRL | Qt::Key_R), &TWebBrowser::Refresh);
-    bind(QKeySequence(Qt::ALT | Qt::Key_Left), &TWebBrowser::GoBack);
-    bind(QKeySequence(Qt::ALT | Qt::Key_Right), &TWebBrowser::GoForward);
+    bind(QKeySequence(Qt::Key_F5), &TWebBrowser::reload);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_R), &TWebBrowser::reload);
+    bind(QKeySequence(Qt::ALT | Qt::Key_Left), &TWebBrowser::goBack);
+    bind(QKeySequence(Qt::ALT | Qt::Key_Right), &TWebBrowser::goForward);
     bind(QKeySequence(Qt::CTRL | Qt::Key_Plus), &TWebBrowser::zoomIn);
     bind(QKeySequence(Qt::CTRL | Qt::Key_Equal), &TWebBrowser::zoomIn);
     bind(QKeySequence(Qt::CTRL | Qt::Key_Minus), &TWebBrowser::zoomOut);

@@ -44,8 +44,8 @@ void TWebBrowser::showContextMenu(const QPoint &position) {
         addPageAction(QStringLiteral("全选"), QWebEnginePage::SelectAll);
     } else if (onLink || onImage) {
         if (onLink) {
-            if (!m_newWindowMenuText.isEmpty())
-                addPageAction(m_newWindowMenuText, QWebEnginePage::OpenLinkInNewWindow);
+            if (!m_options.newWindowMenuText.isEmpty())
+                addPageAction(m_options.newWindowMenuText, QWebEnginePage::OpenLinkInNewWindow);
             addPageAction(QStringLiteral("链接另存为"), QWebEnginePage::DownloadLinkToDisk);
             addPageAction(QStringLiteral("复制链接地址"), QWebEnginePage::CopyLinkToClipboard);
         }
@@ -60,17 +60,18 @@ void TWebBrowser::showContextMenu(const QPoint &position) {
             addPageAction(QStringLiteral("复制"), QWebEnginePage::Copy);
         }
     } else {
-        addCommand(QStringLiteral("后退"), &TWebBrowser::GoBack)->setEnabled(m_page->history()->canGoBack());
-        addCommand(QStringLiteral("前进"), &TWebBrowser::GoForward)
+        addCommand(QStringLiteral("后退"), &TWebBrowser::goBack)->setEnabled(m_page->history()->canGoBack());
+        addCommand(QStringLiteral("前进"), &TWebBrowser::goForward)
             ->setEnabled(m_page->history()->canGoForward());
-        addCommand(QStringLiteral("重新加载"), &TWebBrowser::Refresh);
+        addCommand(QStringLiteral("重新加载"), &TWebBrowser::reload);
         menu->addSeparator();
         addPageAction(QStringLiteral("复制"), QWebEnginePage::Copy)->setEnabled(hasSelection);
         addPageAction(QStringLiteral("全选"), QWebEnginePage::SelectAll);
         menu->addSeparator();
-        addCommand(QStringLiteral("网页另存为"), &TWebBrowser::saveShownPage)->setEnabled(m_document.loaded);
-        if (m_printEnabled)
-            addCommand(QStringLiteral("打印"), &TWebBrowser::print)->setEnabled(m_document.loaded);
+        addCommand(QStringLiteral("网页另存为"), &TWebBrowser::saveShownPage)
+            ->setEnabled(m_shown.document.loaded);
+        if (m_options.printEnabled)
+            addCommand(QStringLiteral("打印"), &TWebBrowser::print)->setEnabled(m_shown.document.loaded);
     }
     menu->popup(m_view->mapToGlobal(position));
 }

@@ -80,7 +80,7 @@ int TIniFile::ReadInteger(const QByteArray &section, const QByteArray &ident, in
     QByteArray text = ReadString(section, ident, QByteArray());
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         text = '$' + text.mid(2);
-    return StrToIntDef(text, defaultValue);
+    return integerOrDefault(text, defaultValue);
 }
 
 bool TIniFile::ValueExists(const QByteArray &section, const QByteArray &ident) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The settings file, read and written like a Windows private-profile file: every call goes to the
 // file itself, names and values are bytes in the system code page.
-#include "ini_store/str_to_int.h"
+#include "ini_store/integer_text.h"
 
 #include <QByteArray>
 #include <QString>

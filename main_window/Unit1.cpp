@@ -6,29 +6,29 @@
 #include "code_page/code_page.h"
 #include "controls/design_font.h"
 #include "controls/icon_sizes.h"
+#include "controls/tab_order.h"
 #include "errors/errors.h"
+#include "failover/failover_rule.h"
 #include "files_folder/files_folder.h"
 #include "ini_store/ini_file.h"
 #include "main_window/local_page.h"
 #include "main_window/run_state.h"
 #include "main_window/window_accessibility.h"
+#include "main_window/window_placement.h"
 #include "news_service/category_table.h"
 #include "skin/title_bar_button.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QScreen>
 #include <QShortcut>
 
 namespace {
-const QByteArray kSection = QByteArrayLiteral("option");
 // The window icon's images offered to the window system, from the taskbar's to the switcher's.
 const QList<int> kWindowIconSides = {16, 22, 24, 32, 48, 64, 128, 256};
 
-// Runs a handler under the application's guard: an error ends it and is reported.
-template <class Handler> void guarded(Handler &&handler) {
-    Application->Guard(std::forward<Handler>(handler));
+QString configPath() {
+    return widenFromCodePage(runState().FilesDir + "config.ini");
 }
 } // namespace
 
@@ -43,45 +43,46 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     // controls are replaced by the style's. Their look is edited in resources/skins/DeepBlue.sui.
     m_ui->suim->setFileTheme(m_ui->suif);
     connectHandlers();
-    guarded([this] { FormCreate(); });
+    Application->guard([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::connectHandlers() {
-    TWebBrowser *web1 = m_ui->web1;
-    connect(web1, &TWebBrowser::OnTitleChange, this,
-            [this](const QString &text) { guarded([&] { web1TitleChange(text); }); });
-    connect(web1, &TWebBrowser::OnDocumentComplete, this,
-            [this](const OleVariant &pDisp, const QString &url) {
-                guarded([&] { web1DocumentComplete(pDisp, url); });
-            });
+template <class Sender, class Signal, class... Args>
+void TForm1::bind(Sender *sender, Signal signal, void (TForm1::*handler)(Args...), Qt::ConnectionType type) {
     connect(
-        web1, &TWebBrowser::OnNewWindow2, this,
-        [this](OleVariant &ppDisp, bool &cancel) { guarded([&] { web1NewWindow2(ppDisp, cancel); }); },
-        Qt::DirectConnection);
-    connect(m_ui->Image1, &TImage::clicked, this, [this] { guarded([this] { Image1Click(); }); });
+        sender, signal, this,
+        [this, handler](Args... args) { Application->guard([&] { (this->*handler)(args...); }); }, type);
+}
+
+void TForm1::connectHandlers() {
+    Ui::TForm1 &ui = *m_ui;
+    bind(ui.web1, &TWebBrowser::OnTitleChange, &TForm1::web1TitleChange);
+    bind(ui.web1, &TWebBrowser::OnDocumentComplete, &TForm1::web1DocumentComplete);
+    // The handler fills in its arguments before the pane goes on.
+    bind(ui.web1, &TWebBrowser::OnNewWindow2, &TForm1::web1NewWindow2, Qt::DirectConnection);
+    bind(ui.Image1, &TImage::clicked, &TForm1::Image1Click);
+    bind(ui.suiRadioButton1, &TsuiRadioButton::clicked, &TForm1::suiRadioButton1Click);
+    bind(ui.suiRadioButton2, &TsuiRadioButton::clicked, &TForm1::suiRadioButton2Click);
+    bind(ui.suiRadioButton3, &TsuiRadioButton::clicked, &TForm1::suiRadioButton3Click);
+    bind(ui.suiRadioButton4, &TsuiRadioButton::clicked, &TForm1::suiRadioButton4Click);
+    bind(ui.suiRadioButton5, &TsuiRadioButton::clicked, &TForm1::suiRadioButton5Click);
+    bind(ui.suiRadioButton6, &TsuiRadioButton::clicked, &TForm1::suiRadioButton6Click);
+    bind(ui.suiRadioButton7, &TsuiRadioButton::clicked, &TForm1::suiRadioButton7Click);
+    bind(ui.suiRadioButton8, &TsuiRadioButton::clicked, &TForm1::suiRadioButton8Click);
+    bind(ui.suiRadioButton9, &TsuiRadioButton::clicked, &TForm1::suiRadioButton9Click);
+    bind(ui.suiRadioButton10, &TsuiRadioButton::clicked, &TForm1::suiRadioButton10Click);
+    bind(ui.suiRadioButton11, &TsuiRadioButton::clicked, &TForm1::suiRadioButton11Click);
+    bind(ui.suiRadioButton12, &TsuiRadioButton::clicked, &TForm1::suiRadioButton12Click);
+
     // Ctrl+S is the save icon's click, wherever the focus is in the window.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, m_ui->Image1,
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, ui.Image1,
             &TImage::click);
     // Saves and prints that fail after their dialog has closed reach the standard error report.
-    for (TWebBrowser *pane : {m_ui->web1, m_ui->web2}) {
-        auto report = [](const QString &message) { guarded([&] { throw EOleError(message); }); };
-        connect(pane, &TWebBrowser::SaveFailed, this, report);
-        connect(pane, &TWebBrowser::PrintFailed, this, report);
-    }
-
-    using Handler = void (TForm1::*)();
-    static constexpr Handler selectorHandlers[] = {
-        &TForm1::suiRadioButton1Click,  &TForm1::suiRadioButton2Click,  &TForm1::suiRadioButton3Click,
-        &TForm1::suiRadioButton4Click,  &TForm1::suiRadioButton5Click,  &TForm1::suiRadioButton6Click,
-        &TForm1::suiRadioButton7Click,  &TForm1::suiRadioButton8Click,  &TForm1::suiRadioButton9Click,
-        &TForm1::suiRadioButton10Click, &TForm1::suiRadioButton11Click, &TForm1::suiRadioButton12Click,
-    };
-    for (int n = 1; n <= int(CategoryTable.size()); ++n) {
-        const Handler handler = selectorHandlers[n - 1];
-        connect(categorySelector(n), &TsuiRadioButton::clicked, this,
-                [this, handler] { guarded([&] { (this->*handler)(); }); });
+    const auto report = [](const QString &message) { Application->ShowException(message); };
+    for (TWebBrowser *pane : {ui.web1, ui.web2}) {
+        connect(pane, &TWebBrowser::saveFailed, this, report);
+        connect(pane, &TWebBrowser::printFailed, this, report);
     }
 }
 
@@ -98,15 +99,12 @@ void TForm1::FormCreate() {
     m_ui->web1->Navigate(localPagePath());
     m_ui->web2->Navigate(localPagePath());
 
-    const QString configPath = widenFromCodePage(state.FilesDir + "config.ini");
-    if (QFileInfo(configPath).isFile()) {
-        const TIniFile ini(configPath);
-        state.NewsBase = ini.ReadString(kSection, "newsurl", PrimaryNewsBase);
-        m_ui->suiForm1->setFrameWidth(ini.ReadInteger(kSection, "width", 775));
-        m_ui->suiForm1->setFrameHeight(ini.ReadInteger(kSection, "height", 507));
-        move(x(), ini.ReadInteger(kSection, "top", 33));
-        move(ini.ReadInteger(kSection, "left", 15), y());
-        m_storedPosition = StoredPosition::read(ini, kSection);
+    if (QFileInfo(configPath()).isFile()) {
+        m_settingsAtStart = ReaderSettings::read(TIniFile(configPath()));
+        state.NewsBase = m_settingsAtStart.newsUrl;
+        m_ui->suiForm1->setFrameWidth(m_settingsAtStart.width);
+        m_ui->suiForm1->setFrameHeight(m_settingsAtStart.height);
+        move(m_settingsAtStart.left, m_settingsAtStart.top);
     } else {
         Position = poScreenCenter;
         state.NewsBase = PrimaryNewsBase;
@@ -119,19 +117,15 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
-    const RunState &state = runState();
-    TIniFile ini(widenFromCodePage(state.FilesDir + "config.ini"));
-    ini.WriteString(kSection, "newsurl", state.NewsBase);
-    ini.WriteInteger(kSection, "width", m_ui->suiForm1->frameWidth());
-    ini.WriteInteger(kSection, "height", m_ui->suiForm1->frameHeight());
-    if (windowSystemKeepsPositions()) {
-        ini.WriteInteger(kSection, "left", x());
-        ini.WriteInteger(kSection, "top", y());
-    } else {
-        // The compositor placed the window and keeps its place to itself: x() and y() say
-        // nothing, and writing them would destroy the position stored for the next start.
-        m_storedPosition.writeBack(ini, kSection);
-    }
+    ReaderSettings settings = m_settingsAtStart;
+    settings.newsUrl = runState().NewsBase;
+    settings.width = m_ui->suiForm1->frameWidth();
+    settings.height = m_ui->suiForm1->frameHeight();
+    settings.left = x();
+    settings.top = y();
+    TIniFile ini(configPath());
+    settings.write(ini, windowSystemKeepsPositions() ? ReaderSettings::Position::Known
+                                                     : ReaderSettings::Position::KeptByWindowSystem);
 }
 
 void TForm1::FormResize() {
@@ -149,7 +143,7 @@ void TForm1::FormResize() {
 
 void TForm1::categoryClick(int n) {
     const Category &category = CategoryTable[n - 1];
-    if (!category.pageName) {
+    if (!category.pageName) { // 关于
         writeLocalPage(AboutPage());
         m_ui->web1->Navigate(localPagePath());
         return;
@@ -161,26 +155,26 @@ void TForm1::web1TitleChange(const QString &Text) {
     runState().LastTitle = narrowToCodePage(Text);
 }
 
-void TForm1::web1DocumentComplete(const OleVariant &, const QString &) {
+void TForm1::web1DocumentComplete(const QString &) {
+    // A completed document without a body (an image, an SVG file) is not judged.
+    if (!m_ui->web1->hideScrollBars())
+        return;
     RunState &state = runState();
-    try {
-        m_ui->web1->Application().get("Document").get("body").set("Scroll", "no");
-    } catch (const EOleError &) {
-        // A completed document without a body (an image, an XML file) is not judged; nothing to tell.
-        return;
-    }
-    if (state.LastTitle == SentinelTitle)
-        return;
-    if (state.FailoverCount >= 1)
+    const std::optional<QByteArray> otherServer =
+        failoverBase(state.LastTitle, state.FailoverCount, state.NewsBase);
+    if (!otherServer)
         return;
     state.FailoverCount += 1;
-    state.NewsBase = state.NewsBase == PrimaryNewsBase ? MirrorNewsBase : PrimaryNewsBase;
-    // The first category is the front page ("news.htm").
+    state.NewsBase = *otherServer;
+    // The first category is the front page, "news.htm".
     m_ui->web1->Navigate(widenFromCodePage(state.NewsBase + CategoryTable.front().pageName));
+    // Selecting 时事 when another category was selected runs its handler, which asks the pane
+    // for the same page once more, in the same turn of the event loop: the second request
+    // replaces the first, which the engine usually drops before it leaves.
     m_ui->suiRadioButton1->setChecked(true);
 }
 
-void TForm1::web1NewWindow2(OleVariant &ppDisp, bool &) {
+void TForm1::web1NewWindow2(TWebBrowser *&ppDisp, bool &) {
     ppDisp = m_ui->web2->Application();
 }
 
@@ -189,12 +183,8 @@ void TForm1::Image1Click() {
 }
 
 void TForm1::showEvent(QShowEvent *event) {
-    if (!m_shownOnce && Position == poScreenCenter) {
-        if (const QScreen *screen = this->screen()) {
-            const QRect area = screen->geometry();
-            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-        }
-    }
+    if (!m_shownOnce && Position == poScreenCenter)
+        centreOnScreen(this);
     m_shownOnce = true;
     // The panes' engine starts after this first show; until their pages paint, they show the
     // frame's colour (the skin's) around them.
@@ -205,7 +195,7 @@ void TForm1::showEvent(QShowEvent *event) {
 
 void TForm1::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    guarded([this] { FormResize(); });
+    Application->guard([this] { FormResize(); });
 }
 
 QList<QWidget *> TForm1::tabStops() const {
@@ -222,29 +212,11 @@ QList<QWidget *> TForm1::tabStops() const {
 // Tab follows the design's order. Qt's own order would put the panes' views, which are made once
 // the window is up, after everything else.
 bool TForm1::focusNextPrevChild(bool next) {
-    const QList<QWidget *> stops = tabStops();
-    const QWidget *current = QApplication::focusWidget();
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < stops.size() && at < 0; ++i)
-        if (current && (stops[i] == current || stops[i]->isAncestorOf(current)))
-            at = i;
-    const qsizetype count = stops.size();
-    for (qsizetype step = 1; step <= count; ++step) {
-        const qsizetype i = at < 0 ? (next ? step - 1 : count - step) : at + (next ? step : -step);
-        QWidget *stop = stops[(i % count + count) % count];
-        const QWidget *taker = stop;
-        while (taker->focusProxy())
-            taker = taker->focusProxy();
-        if ((taker->focusPolicy() & Qt::TabFocus) && stop->isVisible() && stop->isEnabled()) {
-            stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return QWidget::focusNextPrevChild(next);
+    return moveFocusInOrder(tabStops(), next) || QWidget::focusNextPrevChild(next);
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
     // Settings that cannot be written are reported, but never keep the reader from closing.
-    guarded([this] { FormClose(); });
+    Application->guard([this] { FormClose(); });
     event->accept();
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The reader's only window: the headline pane, the category row, the save icon and the
-// article pane, all inside the skinned frame. Its look comes from Unit1.ui.
-#include "main_window/stored_position.h"
+// article pane, all inside the skinned frame. Its look comes from Unit1.ui; its handlers keep
+// the names and the steps of the design.
+#include "settings/reader_settings.h"
 
 #include <QWidget>
 #include <memory>
 
-class OleVariant;
+class TWebBrowser;
 class TsuiRadioButton;
 namespace Ui {
 class TForm1;
@@ -30,8 +31,8 @@ public:
     void FormClose();
     void FormResize();
     void web1TitleChange(const QString &Text);
-    void web1DocumentComplete(const OleVariant &pDisp, const QString &URL);
-    void web1NewWindow2(OleVariant &ppDisp, bool &Cancel);
+    void web1DocumentComplete(const QString &URL);
+    void web1NewWindow2(TWebBrowser *&ppDisp, bool &Cancel);
     void Image1Click();
     void suiRadioButton1Click() { categoryClick(1); }
     void suiRadioButton2Click() { categoryClick(2); }
@@ -55,12 +56,18 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void connectHandlers();
+    // Runs handler when sender emits signal, under the application's guard: an error ends the
+    // handler and is reported.
+    template <class Sender, class Signal, class... Args>
+    void bind(Sender *sender, Signal signal, void (TForm1::*handler)(Args...),
+              Qt::ConnectionType type = Qt::AutoConnection);
+    void categoryClick(int n);
     // The controls that Tab visits, in the design's order, then the title bar's buttons.
     QList<QWidget *> tabStops() const;
-    void connectHandlers();
-    void categoryClick(int n);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     bool m_shownOnce = false;
-    StoredPosition m_storedPosition;
+    // As read at start-up; closing puts the position back from it where the window cannot tell.
+    ReaderSettings m_settingsAtStart = ReaderSettings::defaults();
 };

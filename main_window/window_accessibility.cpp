@@ -2,6 +2,8 @@
 
 #include "main_window/Unit1.h"
 
+#include "accessibility/accessible_factory.h"
+
 #include <QAccessibleWidget>
 
 namespace {
@@ -31,18 +33,8 @@ private:
         return shown;
     }
 };
-
-QAccessibleInterface *windowAccessible(const QString &, QObject *object) {
-    if (auto *form = qobject_cast<TForm1 *>(object))
-        return new WindowAccessible(form);
-    return nullptr;
-}
 } // namespace
 
 void installWindowAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(windowAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessible<TForm1, WindowAccessible>();
 }

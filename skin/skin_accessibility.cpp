@@ -5,6 +5,8 @@
 #include "skin/sui_radio_button.h"
 #include "skin/title_bar_button.h"
 
+#include "accessibility/accessible_factory.h"
+
 #include <QAccessibleWidget>
 
 namespace {
@@ -106,24 +108,11 @@ public:
             radio()->click();
     }
 };
-
-QAccessibleInterface *skinAccessible(const QString &, QObject *object) {
-    if (auto *radio = qobject_cast<TsuiRadioButton *>(object))
-        return new RadioButtonAccessible(radio);
-    if (auto *box = qobject_cast<TsuiGroupBox *>(object))
-        return new GroupBoxAccessible(box);
-    if (auto *button = qobject_cast<TitleBarButton *>(object))
-        return new TitleButtonAccessible(button);
-    if (auto *frame = qobject_cast<TsuiForm *>(object))
-        return new FrameAccessible(frame);
-    return nullptr;
-}
 } // namespace
 
 void installSkinAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(skinAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessible<TsuiRadioButton, RadioButtonAccessible>();
+    installAccessible<TsuiGroupBox, GroupBoxAccessible>();
+    installAccessible<TitleBarButton, TitleButtonAccessible>();
+    installAccessible<TsuiForm, FrameAccessible>();
 }

@@ -17,7 +17,6 @@
 //   titleBarHeight  18..32 px (clamped; never more than the frame's height when drawn)
 //   menuBarColor, menuBarHeight  kept for designs; no menu is attached, nothing is drawn
 //   roundCorner     radius of the window's top corners, 0..16 px (0: square)
-//   uiStyle         kept for designs ("FromThemeFile"); the theme manager decides the look
 #include "skin/skin_style.h"
 #include "skin/skinned_control.h"
 #include "skin/title_bar.h"
@@ -41,7 +40,6 @@ class TsuiForm : public QWidget, public SkinnedControl {
     Q_PROPERTY(QColor menuBarColor READ menuBarColor WRITE setMenuBarColor)
     Q_PROPERTY(int menuBarHeight READ menuBarHeight WRITE setMenuBarHeight)
     Q_PROPERTY(int roundCorner READ roundCorner WRITE setRoundCorner)
-    Q_PROPERTY(QString uiStyle READ uiStyle WRITE setUiStyle)
     Q_PROPERTY(int frameWidth READ frameWidth WRITE setFrameWidth DESIGNABLE false STORED false)
     Q_PROPERTY(int frameHeight READ frameHeight WRITE setFrameHeight DESIGNABLE false STORED false)
 
@@ -73,8 +71,6 @@ public:
     void setMenuBarHeight(int height) { m_menuBarHeight = qMax(0, height); }
     int roundCorner() const { return m_roundCorner; }
     void setRoundCorner(int radius);
-    QString uiStyle() const { return m_uiStyle; }
-    void setUiStyle(const QString &style) { m_uiStyle = style; }
 
     // The frame's size follows its window: frame width = window width - 2 * border,
     // frame height = window height - border. Setting one resizes the window, within its
@@ -146,7 +142,6 @@ private:
     int m_roundCorner = 0;
     bool m_ownsMask = false;
     bool m_tookOver = false;
-    QString m_uiStyle = QStringLiteral("FromThemeFile");
 
     std::optional<TitleButton> m_hovered;
     std::optional<TitleButton> m_pressed;

@@ -10,8 +10,8 @@
 // wrapping at either end.
 //
 // Properties: caption, checked, groupIndex, transparent (no background fill; otherwise the
-// parent's colour), fontColor (caption colour, navy in the built-in style), uiStyle (kept for
-// designs). The caption font is the widget's font.
+// parent's colour), fontColor (caption colour, navy in the built-in style). The caption font is
+// the widget's font.
 #include "skin/skin_style.h"
 #include "skin/skinned_control.h"
 
@@ -24,7 +24,6 @@ class TsuiRadioButton : public QWidget, public SkinnedControl {
     Q_PROPERTY(int groupIndex READ groupIndex WRITE setGroupIndex)
     Q_PROPERTY(bool transparent READ isTransparent WRITE setTransparent)
     Q_PROPERTY(QColor fontColor READ fontColor WRITE setFontColor)
-    Q_PROPERTY(QString uiStyle READ uiStyle WRITE setUiStyle)
 
 public:
     explicit TsuiRadioButton(QWidget *parent = nullptr);
@@ -41,8 +40,6 @@ public:
     void setTransparent(bool transparent);
     QColor fontColor() const { return m_look.fontColor; }
     void setFontColor(const QColor &color);
-    QString uiStyle() const { return m_uiStyle; }
-    void setUiStyle(const QString &style) { m_uiStyle = style; }
 
     const SkinStyle::RadioButton &look() const { return m_look; }
     // Where the circle is drawn.
@@ -79,5 +76,4 @@ private:
     int m_groupIndex = 0;
     bool m_transparent = false;
     SkinStyle::RadioButton m_look = builtinSkinStyle().radioButton;
-    QString m_uiStyle = QStringLiteral("FromThemeFile");
 };

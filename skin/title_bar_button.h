@@ -3,11 +3,10 @@
 // reach it and assistive technology sees it. The frame draws it and takes the pointer over it
 // (the widget lets mouse events through); the widget holds the focus, takes Space and Enter
 // and tells the frame which button is to act.
+#include "controls/key_clickable_widget.h"
 #include "skin/title_bar.h"
 
-#include <QWidget>
-
-class TitleBarButton : public QWidget {
+class TitleBarButton : public KeyClickableWidget {
     Q_OBJECT
 
 public:
@@ -15,18 +14,15 @@ public:
 
     TitleButton kind() const { return m_kind; }
     // What a click on the button does.
-    void click();
+    void click() override;
 
 signals:
     void clicked(TitleButton kind);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     TitleButton m_kind;
-    bool m_spaceDown = false;
 };

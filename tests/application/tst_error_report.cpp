@@ -46,12 +46,12 @@ void ErrorReportTest::guardReportsAndStopsTheHandler() {
     ErrorBoxCatcher boxes;
     bool afterThrow = false;
     bool ranOn = false;
-    Application->Guard([&] {
+    Application->guard([&] {
         throw EInOutError(QStringLiteral("Disk full"), 112);
         afterThrow = true;
     });
-    Application->Guard([&] { throw std::runtime_error("plain"); });
-    Application->Guard([&] { ranOn = true; });
+    Application->guard([&] { throw std::runtime_error("plain"); });
+    Application->guard([&] { ranOn = true; });
     QVERIFY(!afterThrow);
     QVERIFY(ranOn);
     QCOMPARE(boxes.texts(), (QStringList{"Disk full.", "plain."}));

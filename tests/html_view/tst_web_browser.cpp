@@ -1,4 +1,4 @@
-// The HTML view adapter on its own: late-bound calls, event order, the error page.
+// The HTML view adapter on its own: the calls into its page, event order, the error page.
 #include "save_dialog_driver.h"
 #include "test_main.h"
 
@@ -14,21 +14,18 @@ class WebBrowserTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void lateBoundCallsNeedADocument();
+    void scrollBarsNeedADocumentWithABody();
     void titleComesBeforeCompletion();
     void unreachableServerShowsOurErrorPage();
     void errorPageSaysWhatHappened_data();
     void errorPageSaysWhatHappened();
 };
 
-void WebBrowserTest::lateBoundCallsNeedADocument() {
+void WebBrowserTest::scrollBarsNeedADocumentWithABody() {
     TWebBrowser pane;
-    const OleVariant application = pane.Application();
-    QVERIFY(application.isObject());
-    QVERIFY(application.get("Document").isEmpty()); // nothing shown yet
-    QVERIFY_THROWS_EXCEPTION(EOleError, application.get("Document").get("body"));
-    QVERIFY_THROWS_EXCEPTION(EOleError, application.get("NoSuchProperty"));
-    QVERIFY_THROWS_EXCEPTION(EOleError, OleVariant("text").set("Scroll", "no"));
+    QCOMPARE(pane.Application(), &pane);
+    QVERIFY(!pane.hideScrollBars()); // nothing shown yet
+    // A document without a body is shown in the failover's tests, with the whole reader.
 }
 
 void WebBrowserTest::titleComesBeforeCompletion() {
@@ -40,12 +37,13 @@ void WebBrowserTest::titleComesBeforeCompletion() {
 
     TWebBrowser pane;
     QStringList events;
+    bool scrollBarsHidden = false;
     connect(&pane, &TWebBrowser::OnTitleChange, this,
             [&](const QString &title) { events << "title " + title; });
-    connect(&pane, &TWebBrowser::OnDocumentComplete, this, [&](const OleVariant &, const QString &url) {
+    connect(&pane, &TWebBrowser::OnDocumentComplete, this, [&](const QString &url) {
         events << "complete " + url;
         // The document and its body are there when its completion is raised.
-        pane.Application().get("Document").get("body").set("Scroll", "no");
+        scrollBarsHidden = pane.hideScrollBars();
     });
     pane.resize(300, 200);
     pane.show();
@@ -54,6 +52,7 @@ void WebBrowserTest::titleComesBeforeCompletion() {
     const qsizetype complete = events.indexOf("complete " + server.baseUrl() + "page.htm");
     QVERIFY(complete > 0);
     QCOMPARE(events.at(complete - 1), QString("title headlines"));
+    QVERIFY(scrollBarsHidden);
 }
 
 void WebBrowserTest::unreachableServerShowsOurErrorPage() {
@@ -69,7 +68,7 @@ void WebBrowserTest::unreachableServerShowsOurErrorPage() {
     pane.Navigate(address);
     QTRY_COMPARE_WITH_TIMEOUT(completions.size(), 1, 15000);
     QCOMPARE(lastTitle, QString("无法显示网页"));
-    QCOMPARE(completions.first().at(1).toString(), address);
+    QCOMPARE(completions.first().at(0).toString(), address);
 }
 
 void WebBrowserTest::errorPageSaysWhatHappened_data() {
@@ -126,7 +125,7 @@ void WebBrowserTest::errorPageSaysWhatHappened() {
     // What the page says, as the reader would save it: as text.
     QTemporaryDir folder;
     SaveDialogDriver driver(folder.filePath("error.txt"), 3);
-    QSignalSpy saved(&pane, &TWebBrowser::SaveCompleted);
+    QSignalSpy saved(&pane, &TWebBrowser::saveCompleted);
     pane.ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DODEFAULT);
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
     QFile file(folder.filePath("error.txt"));

@@ -338,7 +338,7 @@ void TestIniFile::strToIntDef_data() {
 void TestIniFile::strToIntDef() {
     QFETCH(QByteArray, text);
     QFETCH(int, expected);
-    QCOMPARE(StrToIntDef(text, 7), expected);
+    QCOMPARE(integerOrDefault(text, 7), expected);
 }
 
 // ReadInteger sees the value after trimming and unquoting.

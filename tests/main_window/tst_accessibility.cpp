@@ -3,7 +3,7 @@
 // tests/app/atspi_reader.py reads the running program over the desktop's accessibility bus.
 #include "news_site_fixture.h"
 #include "quiet_period.h"
-#include "reader_fixture.h"
+#include "reader_test_case.h"
 #include "test_main.h"
 #include "wait_for.h"
 
@@ -82,13 +82,10 @@ private:
 };
 } // namespace
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public ReaderTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
     void windowAndFrame();
     void everyVisibleControlHasRoleAndName();
     void titleBarButtons();
@@ -100,25 +97,7 @@ private slots:
     void panesAreDocuments();
 
 private:
-    std::unique_ptr<NewsSiteFixture> m_site;
-    std::unique_ptr<ReaderFixture> m_reader;
 };
-
-void AccessibilityTest::initTestCase() {
-    m_site = std::make_unique<NewsSiteFixture>();
-    m_reader = std::make_unique<ReaderFixture>();
-    m_reader->start();
-    QVERIFY(m_reader->waitForBothPanes());
-}
-
-void AccessibilityTest::cleanupTestCase() {
-    m_reader.reset();
-    m_site.reset();
-}
-
-void AccessibilityTest::init() {
-    m_site->clearRequests();
-}
 
 void AccessibilityTest::windowAndFrame() {
     TForm1 *form = m_reader->form();

@@ -3,7 +3,7 @@
 #include "news_site_fixture.h"
 #include "pane_input.h"
 #include "quiet_period.h"
-#include "reader_fixture.h"
+#include "reader_test_case.h"
 #include "save_dialog_driver.h"
 #include "test_main.h"
 #include "wait_for.h"
@@ -32,14 +32,13 @@ QByteArray wholePane(const QByteArray &element) {
 
 } // namespace
 
-class ArticlePaneTest : public QObject {
+class ArticlePaneTest : public ReaderTestCase {
     Q_OBJECT
 
 public slots:
     void openExternally(const QUrl &url) { m_external << url; }
 
 private slots:
-    void initTestCase();
     void cleanupTestCase();
     void init();
     void newWindowsOpenInTheArticlePane_data();
@@ -58,43 +57,37 @@ private slots:
     void failingSaveIsReported();
 
 private:
+    void prepare() override;
     void showHeadlines(const QByteArray &page);
     bool waitForArticle(const QString &name, int timeoutMs = 15000);
     QString web2Shows() const;
 
-    std::unique_ptr<NewsSiteFixture> m_site;
-    std::unique_ptr<ReaderFixture> m_reader;
     QList<QUrl> m_external;
     int m_category = 1;
 };
 
-void ArticlePaneTest::initTestCase() {
+void ArticlePaneTest::prepare() {
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openExternally");
-    m_site = std::make_unique<NewsSiteFixture>();
     for (const char *name : {"a1", "a2", "a3"})
         m_site->writePage(QStringLiteral("%1.htm").arg(name), article(name));
     for (int i = 0; i < 100; ++i)
         m_site->writePage(QStringLiteral("p%1.htm").arg(i), article("p" + QByteArray::number(i)));
-    m_site->writePage("pic.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlE"
-                                                        "QVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
-    m_reader = std::make_unique<ReaderFixture>();
-    m_reader->start();
-    QVERIFY(m_reader->waitForBothPanes());
+    m_site->writePage("pic.png", NewsSiteFixture::onePixelPng());
 }
 
 void ArticlePaneTest::cleanupTestCase() {
-    m_reader.reset();
-    m_site.reset();
+    ReaderTestCase::cleanupTestCase();
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
 void ArticlePaneTest::init() {
+    ReaderTestCase::init();
     m_external.clear();
 }
 
 QString ArticlePaneTest::web2Shows() const {
     const QSignalSpy &spy = m_reader->web2Completions();
-    return spy.isEmpty() ? QString() : spy.last().at(1).toString();
+    return spy.isEmpty() ? QString() : spy.last().at(0).toString();
 }
 
 bool ArticlePaneTest::waitForArticle(const QString &name, int timeoutMs) {
@@ -110,7 +103,7 @@ void ArticlePaneTest::showHeadlines(const QByteArray &page) {
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
     QTest::mouseClick(m_reader->selector(m_category), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(
-        !completions.isEmpty() && completions.last().at(1).toString().endsWith(QLatin1String(name)), 15000);
+        !completions.isEmpty() && completions.last().at(0).toString().endsWith(QLatin1String(name)), 15000);
     QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
 }
 
@@ -182,7 +175,7 @@ void ArticlePaneTest::localAddressesAreNotOpened() {
     QuietPeriod::watch(QuietPeriod::kNoWindowFromClick);
     // Nothing local or scripted reaches the article pane (the engine may show a blocked blank page).
     for (const QList<QVariant> &completion : completions) {
-        const QString url = completion.at(1).toString();
+        const QString url = completion.at(0).toString();
         QVERIFY2(!url.startsWith(QLatin1String("file:")) && !url.startsWith(QLatin1String("javascript:")),
                  qPrintable(url));
     }
@@ -211,7 +204,7 @@ void ArticlePaneTest::saveBeforeAnyArticle() {
     QVERIFY(reader.waitForBothPanes());
     const QString target = reader.path("saved.htm");
     SaveDialogDriver driver(target, 2);
-    QSignalSpy saved(reader.web2(), &TWebBrowser::SaveCompleted);
+    QSignalSpy saved(reader.web2(), &TWebBrowser::saveCompleted);
     QTest::mouseClick(reader.form()->ui()->Image1, Qt::LeftButton);
     QVERIFY(driver.answered);
     QCOMPARE(driver.title, QString("保存网页"));
@@ -244,7 +237,7 @@ void ArticlePaneTest::saveInEachFormat() {
     QVERIFY(waitForArticle("a1"));
     QTemporaryDir folder;
     SaveDialogDriver driver(folder.filePath(name), filter);
-    QSignalSpy saved(m_reader->web2(), &TWebBrowser::SaveCompleted);
+    QSignalSpy saved(m_reader->web2(), &TWebBrowser::saveCompleted);
     ErrorBoxCatcher boxes;
     QTest::mouseClick(m_reader->form()->ui()->Image1, Qt::LeftButton);
     QVERIFY(driver.answered);

@@ -2,7 +2,7 @@
 #include "error_box_catcher.h"
 #include "news_site_fixture.h"
 #include "quiet_period.h"
-#include "reader_fixture.h"
+#include "reader_test_case.h"
 #include "test_main.h"
 #include "wait_for.h"
 
@@ -17,13 +17,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class CategoriesTest : public QObject {
+class CategoriesTest : public ReaderTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
     void eachCategoryRequestsItsPage_data();
     void eachCategoryRequestsItsPage();
     void reselectingDoesNotReload();
@@ -38,25 +35,7 @@ private slots:
     void storedBaseIsUsedAsItIs();
 
 private:
-    std::unique_ptr<NewsSiteFixture> m_site;
-    std::unique_ptr<ReaderFixture> m_reader;
 };
-
-void CategoriesTest::initTestCase() {
-    m_site = std::make_unique<NewsSiteFixture>();
-    m_reader = std::make_unique<ReaderFixture>();
-    m_reader->start();
-    QVERIFY(m_reader->waitForBothPanes());
-}
-
-void CategoriesTest::cleanupTestCase() {
-    m_reader.reset();
-    m_site.reset();
-}
-
-void CategoriesTest::init() {
-    m_site->clearRequests();
-}
 
 void CategoriesTest::eachCategoryRequestsItsPage_data() {
     QTest::addColumn<int>("n");
@@ -116,7 +95,7 @@ void CategoriesTest::secondChoiceWhileFirstLoadsIsShown() {
     m_site->primary.setDelay(first.toLatin1(), firstAnswerDelayMs);
     const auto undelay = qScopeGuard([&] { m_site->primary.setDelay(first.toLatin1(), 0); });
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
-    const auto completed = [&](qsizetype i) { return completions.at(i).at(1).toString(); };
+    const auto completed = [&](qsizetype i) { return completions.at(i).at(0).toString(); };
 
     QTest::mouseClick(m_reader->selector(4), Qt::LeftButton);
     QVERIFY(m_site->waitForRequest(m_site->primary, first.toLatin1()));
@@ -166,7 +145,7 @@ void CategoriesTest::aboutIsWrittenAndShownLocally() {
     QTest::mouseClick(m_reader->selector(12), Qt::LeftButton);
     QCOMPARE(m_reader->readFile("temp.htm"), AboutPage());
     QTRY_VERIFY_WITH_TIMEOUT(!completions.isEmpty(), 15000);
-    QCOMPARE(completions.last().at(1).toString(), QUrl::fromLocalFile(m_reader->path("temp.htm")).toString());
+    QCOMPARE(completions.last().at(0).toString(), QUrl::fromLocalFile(m_reader->path("temp.htm")).toString());
     QCOMPARE(runState().LastTitle, SentinelTitle);
     QVERIFY(m_site->targets(m_site->primary).isEmpty());
     QCOMPARE(m_reader->web2Completions().size(), web2Before);

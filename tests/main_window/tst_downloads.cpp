@@ -4,7 +4,7 @@
 #include "news_site_fixture.h"
 #include "pane_input.h"
 #include "quiet_period.h"
-#include "reader_fixture.h"
+#include "reader_test_case.h"
 #include "save_dialog_driver.h"
 #include "test_main.h"
 #include "wait_for.h"
@@ -43,12 +43,10 @@ QStringList filesIn(const QString &folder) {
 }
 } // namespace
 
-class DownloadsTest : public QObject {
+class DownloadsTest : public ReaderTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void userDownloadsAreSaved_data();
     void userDownloadsAreSaved();
     void newWindowForAFileKeepsTheArticle();
@@ -59,31 +57,20 @@ private slots:
     void theServerIsKeptAtClose();
 
 private:
+    void prepare() override;
     // Shows page in pane 1 (through a category) or pane 2; returns the pane's completion spy.
     std::unique_ptr<QSignalSpy> show(int pane, const QByteArray &page);
     QByteArray servedFile(const QString &name) const;
 
-    std::unique_ptr<NewsSiteFixture> m_site;
-    std::unique_ptr<ReaderFixture> m_reader;
     QByteArray m_zip;
     int m_category = 1;
 };
 
-void DownloadsTest::initTestCase() {
-    m_site = std::make_unique<NewsSiteFixture>();
+void DownloadsTest::prepare() {
     m_zip = randomBytes(300 * 1024);
     m_site->writePage("file.zip", m_zip);
-    m_site->writePage("pic.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlE"
-                                                        "QVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
-    m_reader = std::make_unique<ReaderFixture>();
+    m_site->writePage("pic.png", NewsSiteFixture::onePixelPng());
     m_reader->writeFile("config.ini", "[option]\r\nnewsurl=" + PrimaryNewsBase + "\r\n");
-    m_reader->start();
-    QVERIFY(m_reader->waitForBothPanes());
-}
-
-void DownloadsTest::cleanupTestCase() {
-    m_reader.reset();
-    m_site.reset();
 }
 
 QByteArray DownloadsTest::servedFile(const QString &name) const {
@@ -105,7 +92,7 @@ std::unique_ptr<QSignalSpy> DownloadsTest::show(int pane, const QByteArray &page
         browser->Navigate(QString::fromLatin1(PrimaryNewsBase) + name);
     }
     if (!waitFor(
-            [&] { return completions->size() == 1 && completions->last().at(1).toString().endsWith(name); }))
+            [&] { return completions->size() == 1 && completions->last().at(0).toString().endsWith(name); }))
         qWarning("the page did not complete");
     // Until the renderer has laid the page out, it takes no clicks.
     if (!waitFor([&] { return centrePixel(browser) == kPageColour; }, 5000))
@@ -144,7 +131,7 @@ void DownloadsTest::userDownloadsAreSaved() {
     TWebBrowser *browser = pane == 1 ? m_reader->web1() : m_reader->web2();
     QTemporaryDir folder;
     SaveDialogDriver driver(folder.filePath(file), 0);
-    QSignalSpy saved(browser, &TWebBrowser::SaveCompleted);
+    QSignalSpy saved(browser, &TWebBrowser::saveCompleted);
     ErrorBoxCatcher boxes;
     const auto completions = show(pane, page);
     if (!menuItem.isEmpty()) {
@@ -174,7 +161,7 @@ void DownloadsTest::userDownloadsAreSaved() {
 void DownloadsTest::newWindowForAFileKeepsTheArticle() {
     QTemporaryDir folder;
     SaveDialogDriver driver(folder.filePath("file.zip"), 0);
-    QSignalSpy saved(m_reader->web2(), &TWebBrowser::SaveCompleted);
+    QSignalSpy saved(m_reader->web2(), &TWebBrowser::saveCompleted);
     const auto articles = show(2, pageWith());
     QByteArray headlines = pageWith();
     headlines.replace("href='file.zip'", "href='file.zip' target='_blank'");
@@ -196,7 +183,7 @@ void DownloadsTest::replacingAFileAsksInChinese() {
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
     SaveDialogDriver driver(target, 0);
-    QSignalSpy saved(m_reader->web1(), &TWebBrowser::SaveCompleted);
+    QSignalSpy saved(m_reader->web1(), &TWebBrowser::saveCompleted);
     show(1, pageWith());
     QMenu *menu = openContextMenu(m_reader->web1(), QPoint(60, 20));
     QVERIFY(menu);
@@ -215,7 +202,7 @@ void DownloadsTest::replacingAFileAsksInChinese() {
 void DownloadsTest::cancelledDownloadSavesNothing() {
     SaveDialogDriver driver(QString(), -1);
     ErrorBoxCatcher boxes;
-    QSignalSpy saved(m_reader->web2(), &TWebBrowser::SaveCompleted);
+    QSignalSpy saved(m_reader->web2(), &TWebBrowser::saveCompleted);
     const auto completions = show(2, pageWith());
     QTest::mouseClick(mouseTarget(m_reader->web2()), Qt::LeftButton, {}, QPoint(60, 20));
     QTRY_VERIFY_WITH_TIMEOUT(driver.answered, 15000);
@@ -248,7 +235,7 @@ void DownloadsTest::failedDownloadIsReportedAndLeavesNothing() {
     }
     SaveDialogDriver driver(target, 0);
     ErrorBoxCatcher boxes;
-    QSignalSpy saved(m_reader->web1(), &TWebBrowser::SaveCompleted);
+    QSignalSpy saved(m_reader->web1(), &TWebBrowser::saveCompleted);
     show(1, pageWith());
     QMenu *menu = openContextMenu(m_reader->web1(), QPoint(60, 20));
     QVERIFY(menu);

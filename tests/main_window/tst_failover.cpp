@@ -89,7 +89,7 @@ bool FailoverTest::waitForCompletionOf(const QUrl &address) {
     return waitFor(
         [&] {
             for (const QList<QVariant> &completion : m_reader->web1Completions())
-                if (completion.at(1).toString() == address.toString())
+                if (completion.at(0).toString() == address.toString())
                     return true;
             return false;
         },

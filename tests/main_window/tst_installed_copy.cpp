@@ -28,7 +28,7 @@ QByteArray contentsOf(const QString &path) {
 class InstalledReader : public ReaderFixture {
 public:
     InstalledReader() : m_oldXdg(qgetenv("XDG_CONFIG_HOME")) {
-        Application->SetExeNameForTesting(InstalledProgram);
+        Application->setExeNameForTesting(InstalledProgram);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
     }
     ~InstalledReader() { qputenv("XDG_CONFIG_HOME", m_oldXdg); }
@@ -61,8 +61,8 @@ void InstalledCopyTest::firstRunMakesTheUserFolder() {
     QCOMPARE(contentsOf(reader.userFile("temp.htm")), PlaceholderPage);
     QVERIFY(reader.waitForBothPanes());
     const QString placeholderUrl = QUrl::fromLocalFile(reader.userFile("temp.htm")).toString();
-    QCOMPARE(reader.web1Completions().first().at(1).toString(), placeholderUrl);
-    QCOMPARE(reader.web2Completions().first().at(1).toString(), placeholderUrl);
+    QCOMPARE(reader.web1Completions().first().at(0).toString(), placeholderUrl);
+    QCOMPARE(reader.web2Completions().first().at(0).toString(), placeholderUrl);
     const QRect screen = form->screen()->geometry();
     QCOMPARE(form->geometry(),
              QRect(QPoint((screen.width() - 779) / 2, (screen.height() - 535) / 2), QSize(779, 535)));

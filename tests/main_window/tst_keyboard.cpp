@@ -2,7 +2,7 @@
 // title bar's buttons in the Tab order, and the window's own keys.
 #include "news_site_fixture.h"
 #include "quiet_period.h"
-#include "reader_fixture.h"
+#include "reader_test_case.h"
 #include "test_main.h"
 #include "wait_for.h"
 
@@ -44,12 +44,10 @@ void pressKey(TForm1 *form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
 }
 } // namespace
 
-class KeyboardTest : public QObject {
+class KeyboardTest : public ReaderTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void selectorKeys_data();
     void selectorKeys();
@@ -67,24 +65,10 @@ private:
     QList<int> checkedSelectors() const;
     // Selects category n, waits until its page is there, and forgets the requests.
     void select(int n);
-
-    std::unique_ptr<NewsSiteFixture> m_site;
-    std::unique_ptr<ReaderFixture> m_reader;
 };
 
-void KeyboardTest::initTestCase() {
-    m_site = std::make_unique<NewsSiteFixture>();
-    m_reader = std::make_unique<ReaderFixture>();
-    m_reader->start();
-    QVERIFY(m_reader->waitForBothPanes());
-}
-
-void KeyboardTest::cleanupTestCase() {
-    m_reader.reset();
-    m_site.reset();
-}
-
 void KeyboardTest::init() {
+    ReaderTestCase::init();
     m_reader->form()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_reader->form()));
 }

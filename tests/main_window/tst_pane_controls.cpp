@@ -4,7 +4,7 @@
 #include "news_site_fixture.h"
 #include "pane_input.h"
 #include "quiet_period.h"
-#include "reader_fixture.h"
+#include "reader_test_case.h"
 #include "save_dialog_driver.h"
 #include "test_main.h"
 #include "wait_for.h"
@@ -95,12 +95,11 @@ int runOf(QWidget *widget, const QColor &colour, int y) {
 }
 } // namespace
 
-class PaneControlsTest : public QObject {
+class PaneControlsTest : public ReaderTestCase {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void menusAreChinese_data();
     void menusAreChinese();
     void copyItemsFillTheClipboard_data();
@@ -122,31 +121,24 @@ private slots:
     void reloadIsJudgedByItsTitle();
 
 private:
+    void prepare() override;
     TWebBrowser *pane(int n) const { return n == 1 ? m_reader->web1() : m_reader->web2(); }
     // Shows html in pane 1 (through a category of its own) or pane 2; returns the address's end.
     QString show(int n, const QByteArray &html);
     // Gives the keyboard focus to the pane's page.
     bool focus(int n);
 
-    std::unique_ptr<NewsSiteFixture> m_site;
-    std::unique_ptr<ReaderFixture> m_reader;
     int m_category = 1;
 };
 
 void PaneControlsTest::initTestCase() {
     QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(), "pdftotext (poppler-utils) is missing");
-    m_site = std::make_unique<NewsSiteFixture>();
-    m_site->writePage("a1.htm", "<title>a1</title><body>article a1</body>");
-    m_site->writePage("pic.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlE"
-                                                        "QVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
-    m_reader = std::make_unique<ReaderFixture>();
-    m_reader->start();
-    QVERIFY(m_reader->waitForBothPanes());
+    ReaderTestCase::initTestCase();
 }
 
-void PaneControlsTest::cleanupTestCase() {
-    m_reader.reset();
-    m_site.reset();
+void PaneControlsTest::prepare() {
+    m_site->writePage("a1.htm", "<title>a1</title><body>article a1</body>");
+    m_site->writePage("pic.png", NewsSiteFixture::onePixelPng());
 }
 
 QString PaneControlsTest::show(int n, const QByteArray &html) {
@@ -164,7 +156,7 @@ QString PaneControlsTest::show(int n, const QByteArray &html) {
         pane(2)->Navigate(QString::fromLatin1(PrimaryNewsBase) + name);
     }
     if (!waitFor(
-            [&] { return !completions.isEmpty() && completions.last().at(1).toString().endsWith(name); }) ||
+            [&] { return !completions.isEmpty() && completions.last().at(0).toString().endsWith(name); }) ||
         !waitFor([&] { return centrePixel(pane(n)) == kPageColour; }, 5000))
         qWarning("the page was not shown");
     QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
@@ -268,7 +260,7 @@ void PaneControlsTest::linkOpensInTheArticlePane() {
     QMenu *menu = openContextMenu(pane(1), kLink);
     QVERIFY(menu);
     QVERIFY(clickMenuItem(menu, "在文章窗格中打开"));
-    QTRY_VERIFY_WITH_TIMEOUT(!articles.isEmpty() && articles.last().at(1).toString().endsWith("/a1.htm"),
+    QTRY_VERIFY_WITH_TIMEOUT(!articles.isEmpty() && articles.last().at(0).toString().endsWith("/a1.htm"),
                              15000);
     QVERIFY(headlines.isEmpty());
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
@@ -291,7 +283,7 @@ void PaneControlsTest::historyAndReload() {
     QSignalSpy completions(pane(n), &TWebBrowser::OnDocumentComplete);
     auto shows = [&](const QString &end) {
         return waitFor(
-            [&] { return !completions.isEmpty() && completions.last().at(1).toString().endsWith(end); });
+            [&] { return !completions.isEmpty() && completions.last().at(0).toString().endsWith(end); });
     };
     auto command = [&](const QString &item, Qt::Key key, Qt::KeyboardModifiers modifiers) {
         const qsizetype before = completions.size();
@@ -334,7 +326,7 @@ void PaneControlsTest::savePageFromTheMenu() {
     show(n, page());
     QTemporaryDir folder;
     SaveDialogDriver driver(folder.filePath("page.txt"), 3);
-    QSignalSpy saved(pane(n), &TWebBrowser::SaveCompleted);
+    QSignalSpy saved(pane(n), &TWebBrowser::saveCompleted);
     ErrorBoxCatcher boxes;
     QMenu *menu = openContextMenu(pane(n), kBackground);
     QVERIFY(menu);
@@ -359,7 +351,7 @@ void PaneControlsTest::printingToPdfGivesTheText() {
     QTemporaryDir folder;
     const QString pdf = folder.filePath("article.pdf");
     PrintDialogDriver driver(pdf);
-    QSignalSpy printed(pane(2), &TWebBrowser::PrintCompleted);
+    QSignalSpy printed(pane(2), &TWebBrowser::printCompleted);
     ErrorBoxCatcher boxes;
     if (keys) {
         QVERIFY(focus(2));

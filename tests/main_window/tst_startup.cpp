@@ -126,7 +126,7 @@ void StartupTest::bothPanesShowThePlaceholderWithoutNetwork() {
     const QColor blue(0x14, 0x53, 0xBA);
     QTRY_COMPARE_WITH_TIMEOUT(centrePixel(reader.web1()), blue, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(centrePixel(reader.web2()), blue, 10000);
-    QCOMPARE(reader.web1Completions().first().at(1).toString(),
+    QCOMPARE(reader.web1Completions().first().at(0).toString(),
              QUrl::fromLocalFile(reader.path("temp.htm")).toString());
     QuietPeriod::watch(QuietPeriod::kNoRequest);
     QVERIFY(primary.requests().isEmpty());

@@ -25,6 +25,11 @@ QByteArray NewsSiteFixture::headlinePage(const QByteArray &body) {
            "</body></html>";
 }
 
+QByteArray NewsSiteFixture::onePixelPng() {
+    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlE"
+                                  "QVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+}
+
 void NewsSiteFixture::writePage(const QString &name, const QByteArray &html) const {
     const QString path = m_root.filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());

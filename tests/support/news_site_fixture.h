@@ -20,6 +20,8 @@ public:
 
     // A headline page carrying the agreed title.
     static QByteArray headlinePage(const QByteArray &body = "headlines");
+    // A PNG picture of one pixel.
+    static QByteArray onePixelPng();
 
 private:
     QTemporaryDir m_root;

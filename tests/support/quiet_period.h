@@ -1,6 +1,6 @@
 #pragma once
 // Quiet periods: how long a test watches for something that must NOT happen. Whatever must
-// happen is waited for as an event (QTRY_*, QTest::qWaitFor, QSignalSpy::wait), never for a time.
+// happen is waited for as an event (waitFor from wait_for.h, QSignalSpy::wait), never for a time.
 #include <QTest>
 
 namespace QuietPeriod {

@@ -11,7 +11,7 @@
 
 ReaderFixture::ReaderFixture() {
     runState() = RunState{};
-    Application->SetExeNameForTesting(programDir() + QStringLiteral("lumora"));
+    Application->setExeNameForTesting(programDir() + QStringLiteral("lumora"));
 }
 
 ReaderFixture::~ReaderFixture() {
@@ -45,7 +45,7 @@ bool ReaderFixture::waitForBothPanes(int timeoutMs) {
 
 bool ReaderFixture::waitForHeadline(const QString &addressEnd, int timeoutMs) {
     auto done = [&] {
-        return !m_web1Complete->isEmpty() && m_web1Complete->last().at(1).toString().endsWith(addressEnd);
+        return !m_web1Complete->isEmpty() && m_web1Complete->last().at(0).toString().endsWith(addressEnd);
     };
     return waitFor(done, timeoutMs);
 }

@@ -1,4 +1,4 @@
-#include "ini_store/str_to_int.h"
+#include "ini_store/integer_text.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ int hexDigit(char c) {
 
 } // namespace
 
-int StrToIntDef(const QByteArray &text, int defaultValue) {
+int integerOrDefault(const QByteArray &text, int defaultValue) {
     const qsizetype size = text.size();
     const auto at = [&](qsizetype i) { return i < size ? text[i] : '\0'; };
     qsizetype i = 0;

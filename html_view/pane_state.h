@@ -1,0 +1,43 @@
+#pragma once
+// What a pane knows of the page it shows and of its loads, and how the program set it up.
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+// How the program sets a pane up; each has a setter on TWebBrowser.
+struct PaneOptions {
+    // Pop-ups that scripts open outside a user's click reach OnNewWindow2 only when allowed.
+    bool scriptPopupsAllowed = false;
+    // The context menu's item that opens a link as a new window; empty leaves it out.
+    QString newWindowMenuText;
+    // Whether the pane prints what it shows (its context menu and Ctrl+P).
+    bool printEnabled = false;
+    // What the pane shows before one of our local pages has painted.
+    QColor backdrop = Qt::white;
+};
+
+// The engine's start: a pane's engine comes up after the window's first paint.
+struct EngineStart {
+    bool waitingForFirstPaint = false;
+    // Loads asked for before the engine was up, in order.
+    QList<QUrl> pendingLoads;
+};
+
+struct ShownPage {
+    struct Document {
+        bool loaded = false;
+        bool hasBody = false;
+    };
+    // The top document shown now.
+    Document document;
+    // A load that stops without a document of its own (it turned into a download) leaves the
+    // document that was shown before it.
+    Document documentBeforeLoad;
+    QUrl stoppedLoad;
+    // While our error page is shown: the address that failed, which it stands for.
+    QUrl errorPageFor;
+    // What the pane showed before a new window of the other pane replaced its page.
+    QUrl shownBeforeNewWindow;
+    bool completedOnce = false;
+};
