@@ -42,6 +42,9 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 file -b "$unpacked/usr/bin/lumora" | grep -q 'ELF.*, stripped' || fail "the program is not stripped"
 desktop-file-validate "$unpacked/usr/share/applications/lumora.desktop" || fail "desktop-file-validate"
+grep -qx 'License: GPL-3.0+' "$unpacked/usr/share/doc/lumora/copyright" || fail "the copyright file names no GPL-3.0+ licence"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$unpacked"/usr/share/metainfo/*.metainfo.xml ||
+  fail "the metainfo's project licence is not GPL-3.0-or-later"
 
 report=$(lintian --fail-on error "$deb" 2>&1) || { echo "$report"; fail "lintian reports errors"; }
 echo "lintian: ${report:-no tags}"
