@@ -24,33 +24,36 @@ enum NetError {
 QString explanationOf(int code) {
     switch (code) {
     case ConnectionRefused:
-        return QStringLiteral(
-            "服务器拒绝了连接，它可能没有运行，或者网址中的端口不对。请检查网址，稍后按 F5 重试。");
+        return QStringLiteral("服务器拒绝了连接，它可能没有运行。请稍后按 F5 重试，或者重新选择栏目；"
+                              "一直如此时，请告诉服务器的管理员。");
     case NameNotResolved:
     case NameResolutionFailed:
-        return QStringLiteral(
-            "找不到这个服务器，网址可能拼错了，或者网络没有连通。请检查网址和网络连接后按 F5 重试。");
+        return QStringLiteral("找不到这个服务器，网络可能没有连通。请检查网络连接后按 F5 重试；"
+                              "网络正常时，请告诉服务器的管理员。");
     case ConnectionClosed:
     case ConnectionReset:
     case ConnectionAborted:
     case EmptyResponse:
-        return QStringLiteral("服务器中断了连接，网页没有传送过来。请稍后按 F5 重试。");
+        return QStringLiteral("服务器中断了连接，网页没有传送过来。请稍后按 F5 重试，或者重新选择栏目。");
     case TimedOut:
     case ConnectionTimedOut:
         return QStringLiteral("服务器长时间没有响应。请检查网络连接，稍后按 F5 重试。");
     case TooManyRedirects:
-        return QStringLiteral("这个网页不停地转向别的地址，无法打开。请稍后再试，或者告诉网站的管理员。");
+        return QStringLiteral(
+            "这个网页不停地转向别的地址，无法打开。请稍后按 F5 重试，或者告诉服务器的管理员。");
     case InternetDisconnected:
     case AddressUnreachable:
     case ConnectionFailed:
         return QStringLiteral("无法连接到服务器所在的网络。请检查网络连接后按 F5 重试。");
     case InvalidUrl:
-        return QStringLiteral("网址无效。请检查网址是否完整、正确。");
+        return QStringLiteral(
+            "这个网页的地址无效，无法打开。请重新选择栏目；一直如此时，请检查 config.ini 中的 "
+            "newsurl，或者告诉服务器的管理员。");
     case InvalidResponse:
     case InvalidHttpResponse:
-        return QStringLiteral("服务器的回答无法识别。请稍后按 F5 重试，或者告诉网站的管理员。");
+        return QStringLiteral("服务器的回答无法识别。请稍后按 F5 重试，或者告诉服务器的管理员。");
     default:
-        return QStringLiteral("无法打开这个网页。请检查网址和网络连接，稍后按 F5 重试。");
+        return QStringLiteral("无法打开这个网页。请检查网络连接，稍后按 F5 重试，或者重新选择栏目。");
     }
 }
 } // namespace

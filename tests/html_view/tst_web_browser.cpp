@@ -74,34 +74,47 @@ void WebBrowserTest::unreachableServerShowsOurErrorPage() {
 void WebBrowserTest::errorPageSaysWhatHappened_data() {
     using Route = NewsServer::Route;
     QTest::addColumn<Route>("route");
-    QTest::addColumn<QString>("address"); // empty: the route's page; "closed": a port nobody listens on
+    // Empty: the route's page; "closed": a port nobody listens on; "nothing": a blank address.
+    QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("advice"); // what a reader without an address bar can do
     QTest::addColumn<QString>("code");
     const Route none = Route::fixed(200, "text/html", "unused");
     QTest::newRow("refused") << none << "closed"
                              << "服务器拒绝了连接"
+                             << "或者重新选择栏目"
                              << "ERR_CONNECTION_REFUSED";
     QTest::newRow("unresolved") << none << "http://nosuchhost.invalid/page.htm"
                                 << "找不到这个服务器"
+                                << "请告诉服务器的管理员"
                                 << "ERR_NAME_NOT_RESOLVED";
     QTest::newRow("closed at once") << Route::closeImmediately() << ""
                                     << "服务器中断了连接"
+                                    << "请稍后按 F5 重试"
                                     << "ERR_EMPTY_RESPONSE";
     QTest::newRow("timed out") << Route::hang() << ""
                                << "服务器长时间没有响应"
+                               << "请检查网络连接"
                                << "阅读器等待超时";
     QTest::newRow("redirect loop") << Route::redirect("/page.htm") << ""
                                    << "不停地转向别的地址"
+                                   << "或者告诉服务器的管理员"
                                    << "ERR_TOO_MANY_REDIRECTS";
     QTest::newRow("cannot be shown") << Route::fixed(200, "application/zip", "PK") << ""
                                      << "阅读器无法显示的文件"
+                                     << "选择“链接另存为”"
                                      << "application/zip";
+    QTest::newRow("invalid address") << none << "nothing"
+                                     << "地址无效"
+                                     << "config.ini 中的 newsurl"
+                                     << "";
 }
 
 void WebBrowserTest::errorPageSaysWhatHappened() {
     QFETCH(NewsServer::Route, route);
     QFETCH(QString, address);
     QFETCH(QString, sentence);
+    QFETCH(QString, advice);
     QFETCH(QString, code);
     NewsServer server;
     server.setRoute("/page.htm", route);
@@ -119,6 +132,8 @@ void WebBrowserTest::errorPageSaysWhatHappened() {
         closed.close();
         address = QStringLiteral("http://127.0.0.1:%1/page.htm").arg(port);
     }
+    if (address == "nothing")
+        address = " ";
     pane.Navigate(address.isEmpty() ? server.baseUrl() + "page.htm" : address);
     QTRY_COMPARE_WITH_TIMEOUT(completions.size(), 1, 15000);
     QCOMPARE(lastTitle, QString("无法显示网页"));
@@ -131,7 +146,9 @@ void WebBrowserTest::errorPageSaysWhatHappened() {
     QFile file(folder.filePath("error.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    QVERIFY2(text.contains(sentence) && text.contains(code), qPrintable(text));
+    QVERIFY2(text.contains(sentence) && text.contains(advice) && text.contains(code), qPrintable(text));
+    // The reader has no address bar: nothing tells the user to check or type an address.
+    QVERIFY2(!text.contains("网址"), qPrintable(text));
 }
 
 LUMORA_TEST_MAIN(WebBrowserTest)
