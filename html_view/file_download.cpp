@@ -1,5 +1,8 @@
 #include "html_view/file_download.h"
 
+#include "html_view/save_file_dialog.h"
+#include "html_view/saved_file_permissions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +90,8 @@ void FileDownload::succeed() {
         fail(QStringLiteral("无法写入该文件。"));
         return;
     }
+    applyUserFilePermissions(m_path);
+    rememberSaveFolder(m_path);
     m_done = true;
     emit finished(m_path);
     deleteLater();

@@ -2,11 +2,13 @@
 
 #include "code_page/code_page.h"
 #include "errors/errors.h"
+#include "html_view/save_file_dialog.h"
+#include "html_view/save_name.h"
 #include "html_view/save_page_dialog.h"
+#include "html_view/saved_file_permissions.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QWebEngineDownloadRequest>
@@ -48,18 +50,9 @@ void PageSaver::attach(QWebEnginePage *page) {
     m_page = page;
 }
 
-QString PageSaver::suggestedFileName(const QString &title) {
-    QString name = title;
-    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
-    name = name.trimmed();
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    return name.isEmpty() ? QStringLiteral("无标题") : name.left(100);
-}
-
 void PageSaver::saveAs() {
-    const auto choice =
-        askWhereToSavePage(m_owner->window(), suggestedFileName(m_page ? m_page->title() : QString()));
+    const auto choice = askWhereToSavePage(
+        m_owner->window(), m_page ? suggestedSaveName(m_page->title(), m_page->url()) : QString());
     if (choice)
         save(choice->path, choice->format);
 }
@@ -79,9 +72,11 @@ void PageSaver::save(const QString &path, Format format) {
                 return;
             self->m_pendingPath.clear();
             QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly) && file.write(narrowToCodePage(text)) >= 0 && file.commit())
+            if (file.open(QIODevice::WriteOnly) && file.write(narrowToCodePage(text)) >= 0 && file.commit()) {
+                applyUserFilePermissions(path);
+                rememberSaveFolder(path);
                 emit self->saveFinished(path);
-            else
+            } else
                 self->fail(path, file.errorString());
         });
         return;
@@ -102,6 +97,10 @@ void PageSaver::takeSaveDownload(QWebEngineDownloadRequest *download) {
             [this, path, complete](QWebEngineDownloadRequest::DownloadState state) {
                 if (state == QWebEngineDownloadRequest::DownloadCompleted) {
                     m_pendingPath.clear();
+                    applyUserFilePermissions(path);
+                    if (complete)
+                        applyUserFilePermissions(resourceFolderOf(path));
+                    rememberSaveFolder(path);
                     emit saveFinished(path);
                 } else if (state == QWebEngineDownloadRequest::DownloadCancelled ||
                            state == QWebEngineDownloadRequest::DownloadInterrupted) {

@@ -23,8 +23,6 @@ public:
     void saveAs();
     void save(const QString &path, Format format);
 
-    static QString suggestedFileName(const QString &title);
-
     // The engine's download for a save of the attached page that save() started.
     void takeSaveDownload(QWebEngineDownloadRequest *download);
 

@@ -1,10 +1,31 @@
 #include "html_view/save_file_dialog.h"
 
+#include "html_view/file_list_model.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStandardPaths>
+
+namespace {
+// Where the last save of this run went; not kept across runs.
+QString &lastSaveFolder() {
+    static QString folder;
+    return folder;
+}
+
+QString startFolder() {
+    // A folder may have gone since it was last used, and the download folder that the desktop
+    // names may never have been made.
+    for (const QString &folder :
+         {lastSaveFolder(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
+} // namespace
 
 void prepareSaveDialog(QFileDialog &dialog) {
     // Qt's own dialog speaks the language of the translations the application loaded; the
@@ -12,10 +33,8 @@ void prepareSaveDialog(QFileDialog &dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    dialog.setDirectory(folder);
+    dialog.setDirectory(startFolder());
+    dialog.setProxyModel(new FileListModel(&dialog));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存(&S)"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名(&N):"));
@@ -26,6 +45,10 @@ void prepareSaveDialog(QFileDialog &dialog) {
     auto *typeList = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
     if (typeLabel && typeList)
         typeLabel->setBuddy(typeList);
+}
+
+void rememberSaveFolder(const QString &path) {
+    lastSaveFolder() = QFileInfo(path).absolutePath();
 }
 
 std::optional<QString> askWhereToSaveFile(QWidget *parent, const QString &suggestedName) {

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <algorithm>
 
 namespace {
 struct FormatChoice {
@@ -24,6 +25,24 @@ QStringList patternsOf(const QString &filter) {
     const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
     const QString inner = filter.mid(open + 1).chopped(1);
     return inner.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+bool nameMatches(const QString &name, const FormatChoice &choice) {
+    const QStringList patterns = patternsOf(QString::fromUtf16(choice.filter));
+    return std::any_of(patterns.begin(), patterns.end(), [&name](const QString &pattern) {
+        return name.endsWith(pattern.mid(1), Qt::CaseInsensitive);
+    });
+}
+
+// A name typed with the ending of a known format chooses that format: the selected type when its
+// endings include it, else the first type that has it. Null for any other ending.
+const FormatChoice *formatOfName(const QString &name, const FormatChoice &selected) {
+    if (nameMatches(name, selected))
+        return &selected;
+    const auto typed =
+        std::find_if(std::begin(kFormats), std::end(kFormats),
+                     [&name](const FormatChoice &choice) { return nameMatches(name, choice); });
+    return typed == std::end(kFormats) ? nullptr : &*typed;
 }
 } // namespace
 
@@ -48,13 +67,9 @@ std::optional<SavePageChoice> askWhereToSavePage(QWidget *parent, const QString 
         return std::nullopt;
 
     const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
-    const FormatChoice &choice = kFormats[index < 0 ? 0 : index];
-    QString path = dialog.selectedFiles().constFirst();
-    const QStringList patterns = patternsOf(QString::fromUtf16(choice.filter));
-    const bool hasSuffix = std::any_of(patterns.begin(), patterns.end(), [&path](const QString &pattern) {
-        return path.endsWith(pattern.mid(1), Qt::CaseInsensitive);
-    });
-    if (!hasSuffix)
-        path += QLatin1Char('.') + QLatin1String(choice.suffix);
-    return SavePageChoice{path, choice.format};
+    const FormatChoice &selected = kFormats[index < 0 ? 0 : index];
+    const QString path = dialog.selectedFiles().constFirst();
+    if (const FormatChoice *typed = formatOfName(path, selected))
+        return SavePageChoice{path, typed->format};
+    return SavePageChoice{path + QLatin1Char('.') + QLatin1String(selected.suffix), selected.format};
 }

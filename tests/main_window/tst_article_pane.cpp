@@ -16,9 +16,17 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
+
+// The permission bits of a file.
+int modeOf(const QString &path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
 
 QByteArray article(const QByteArray &name) {
     return "<html><head><meta charset='utf-8'><title>" + name + "</title></head><body><h1>" + name +
@@ -208,7 +216,8 @@ void ArticlePaneTest::saveBeforeAnyArticle() {
     QTest::mouseClick(reader.form()->ui()->Image1, Qt::LeftButton);
     QVERIFY(driver.answered);
     QCOMPARE(driver.title, QString("保存网页"));
-    QCOMPARE(driver.suggestedName, QString::fromLatin1(SentinelTitle + ".htm"));
+    // The placeholder's title is the sentinel, which names nothing.
+    QCOMPARE(driver.suggestedName, QString("无标题.htm"));
     QCOMPARE(driver.filters, (QStringList{"网页，全部 (*.htm;*.html)", "Web 档案，单一文件 (*.mht)",
                                           "网页，仅 HTML (*.htm;*.html)", "文本文件 (*.txt)"}));
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
@@ -219,41 +228,72 @@ void ArticlePaneTest::saveBeforeAnyArticle() {
 
 void ArticlePaneTest::saveInEachFormat_data() {
     QTest::addColumn<int>("filter");
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("name");  // as typed
+    QTest::addColumn<QString>("saved"); // the file written
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("markup");
     QTest::addColumn<QString>("resources");
-    QTest::newRow("complete") << 0 << "complete.htm" << QByteArray("今日要闻 a1") << "complete_files";
-    QTest::newRow("archive") << 1 << "archive" << QByteArray("MIME-Version") << "";
-    QTest::newRow("html only") << 2 << "single.html" << QByteArray("今日要闻 a1") << "";
-    QTest::newRow("text") << 3 << "text" << QByteArray("今日要闻 a1") << "";
+    const QByteArray text("今日要闻 a1"), archive("Content-Type: multipart/related");
+    QTest::newRow("complete") << 0 << "complete.htm"
+                              << "complete.htm" << text << true << "complete_files";
+    QTest::newRow("archive") << 1 << "archive"
+                             << "archive.mht" << archive << true << "";
+    QTest::newRow("html only") << 2 << "single.html"
+                               << "single.html" << text << true << "";
+    QTest::newRow("text") << 3 << "text"
+                          << "text.txt" << text << false << "";
+    // A known ending typed with the name chooses the format, whatever type was selected.
+    QTest::newRow("typed .mht, complete selected") << 0 << "a2.mht"
+                                                   << "a2.mht" << archive << true << "";
+    QTest::newRow("typed .txt, archive selected") << 1 << "a2.txt"
+                                                  << "a2.txt" << text << false << "";
+    QTest::newRow("typed .html, text selected") << 3 << "a2.html"
+                                                << "a2.html" << text << true << "a2_files";
+    QTest::newRow("typed .HTM, html only selected") << 2 << "a2.HTM"
+                                                    << "a2.HTM" << text << true << "";
+    QTest::newRow("other ending") << 1 << "a2.page"
+                                  << "a2.page.mht" << archive << true << "";
 }
 
 void ArticlePaneTest::saveInEachFormat() {
     QFETCH(int, filter);
     QFETCH(QString, name);
+    QFETCH(QString, saved);
     QFETCH(QByteArray, expected);
+    QFETCH(bool, markup);
     QFETCH(QString, resources);
+    // Every form of the page is written as the user's umask says.
+    const mode_t umaskBefore = ::umask(027);
+    const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
     showHeadlines(wholePane("<script>window.open('a1.htm')</script>"));
     QVERIFY(waitForArticle("a1"));
     QTemporaryDir folder;
     SaveDialogDriver driver(folder.filePath(name), filter);
-    QSignalSpy saved(m_reader->web2(), &TWebBrowser::saveCompleted);
+    QSignalSpy savedSpy(m_reader->web2(), &TWebBrowser::saveCompleted);
     ErrorBoxCatcher boxes;
     QTest::mouseClick(m_reader->form()->ui()->Image1, Qt::LeftButton);
     QVERIFY(driver.answered);
     QCOMPARE(driver.suggestedName, QString("a1.htm"));
-    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(savedSpy.size(), 1, 15000);
     QVERIFY(boxes.texts().isEmpty());
-    const QString path = saved.first().at(0).toString();
-    QVERIFY(path.startsWith(folder.path()));
-    const QString suffix = QStringList{"htm", "mht", "html", "txt"}.at(filter);
-    QVERIFY2(path.endsWith(suffix), qPrintable(path));
+    const QString path = savedSpy.first().at(0).toString();
+    QCOMPARE(path, folder.filePath(saved));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY2(bytes.contains(expected), bytes.left(300).constData());
-    if (!resources.isEmpty())
+    QCOMPARE(bytes.contains("<h1>"), markup);
+    QCOMPARE(modeOf(path), 0640);
+    QStringList written =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (!resources.isEmpty()) {
         QVERIFY(QFileInfo(folder.filePath(resources)).isDir());
+        QCOMPARE(modeOf(folder.filePath(resources)), 0750);
+        for (const QString &inside : QDir(folder.filePath(resources)).entryList(QDir::Files))
+            QCOMPARE(modeOf(folder.filePath(resources + '/' + inside)), 0640);
+        written.removeOne(resources);
+    }
+    QCOMPARE(written, QStringList{saved});
 }
 
 void ArticlePaneTest::cancelledSaveIsNoError() {

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -51,6 +52,8 @@ private slots:
     void userDownloadsAreSaved();
     void newWindowForAFileKeepsTheArticle();
     void replacingAFileAsksInChinese();
+    void saveDialogsStartInTheDownloadFolder_data();
+    void saveDialogsStartInTheDownloadFolder();
     void cancelledDownloadSavesNothing();
     void failedDownloadIsReportedAndLeavesNothing_data();
     void failedDownloadIsReportedAndLeavesNothing();
@@ -197,6 +200,93 @@ void DownloadsTest::replacingAFileAsksInChinese() {
     QFile written(target);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(written.readAll() == m_zip);
+}
+
+void DownloadsTest::saveDialogsStartInTheDownloadFolder_data() {
+    QTest::addColumn<bool>("savePage"); // the save icon's 保存网页, else a link's 另存为
+    QTest::addColumn<bool>("downloadFolderExists");
+    QTest::addColumn<bool>("savedBefore"); // a file was saved in another folder first
+    QTest::addColumn<QString>("start");    // "downloads", "home" or "last"
+    QTest::newRow("另存为: the download folder") << false << true << false << "downloads";
+    QTest::newRow("保存网页: the download folder") << true << true << false << "downloads";
+    QTest::newRow("另存为: home, without a download folder") << false << false << false << "home";
+    QTest::newRow("保存网页: home, without a download folder") << true << false << false << "home";
+    QTest::newRow("保存网页: where a download went last") << true << true << true << "last";
+    QTest::newRow("另存为: where a page was saved last") << false << true << true << "last";
+}
+
+// The desktop names the user's download folder in the user-dirs.dirs of XDG_CONFIG_HOME. Where the
+// dialog starts in it, its file list shows what the folder holds, in Chinese.
+void DownloadsTest::saveDialogsStartInTheDownloadFolder() {
+    QFETCH(bool, savePage);
+    QFETCH(bool, downloadFolderExists);
+    QFETCH(bool, savedBefore);
+    QFETCH(QString, start);
+    QTemporaryDir config, downloads, elsewhere;
+    const QString downloadFolder = downloads.filePath("下载");
+    if (downloadFolderExists) {
+        QVERIFY(QDir().mkpath(downloadFolder + "/资料"));
+        QFile file(downloadFolder + "/old.htm");
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("old") == 3);
+    }
+    QFile dirs(config.filePath("user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOWNLOAD_DIR=\"" + downloadFolder.toUtf8() + "\"\n");
+    dirs.close();
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const auto restore = qScopeGuard([&] {
+        if (configBefore.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configBefore);
+    });
+    show(1, pageWith());
+    show(2, pageWith());
+    auto openDialog = [&](bool page, SaveDialogDriver &driver) {
+        if (page) {
+            QTest::mouseClick(m_reader->form()->ui()->Image1, Qt::LeftButton);
+        } else {
+            QMenu *menu = openContextMenu(m_reader->web1(), QPoint(60, 20));
+            QVERIFY(menu);
+            QVERIFY(clickMenuItem(menu, "链接另存为"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(driver.answered, 15000);
+    };
+    if (savedBefore) {
+        // The other dialog saves first.
+        SaveDialogDriver first(elsewhere.filePath(savePage ? "file.zip" : "page.htm"), 0);
+        QSignalSpy saved(savePage ? m_reader->web1() : m_reader->web2(), &TWebBrowser::saveCompleted);
+        openDialog(!savePage, first);
+        QVERIFY(saved.wait(15000));
+    }
+    SaveDialogDriver driver(QString(), -1);
+    if (start == "downloads")
+        driver.waitForListedFiles(2);
+    openDialog(savePage, driver);
+    const QString expected = start == "downloads" ? downloadFolder
+                             : start == "home"    ? QDir::homePath()
+                                                  : elsewhere.path();
+    QCOMPARE(QFileInfo(driver.folder).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+    if (start != "downloads")
+        return;
+    // Name, size, type and date as Chinese readers write them.
+    auto chineseDate = [&](const QString &name) {
+        return QFileInfo(downloadFolder + '/' + name).lastModified().toString("yyyy/M/d HH:mm");
+    };
+    QCOMPARE(driver.listed.size(), 2);
+    auto listedAs = [&](const QString &name) {
+        for (const QStringList &row : std::as_const(driver.listed))
+            if (row.value(0) == name)
+                return row;
+        return QStringList();
+    };
+    QCOMPARE(listedAs("资料"), (QStringList{"资料", "", "文件夹", chineseDate("资料")}));
+    const QStringList file = listedAs("old.htm");
+    QCOMPARE(file.size(), 4);
+    QCOMPARE(file.at(1), QString("3 字节"));
+    QCOMPARE(file.at(2), QString("HTML 文档"));
+    QCOMPARE(file.at(3), chineseDate("old.htm"));
 }
 
 void DownloadsTest::cancelledDownloadSavesNothing() {

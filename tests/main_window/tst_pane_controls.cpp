@@ -317,13 +317,26 @@ void PaneControlsTest::historyAndReload() {
 
 void PaneControlsTest::savePageFromTheMenu_data() {
     QTest::addColumn<int>("n");
-    QTest::newRow("headlines") << 1;
-    QTest::newRow("article") << 2;
+    QTest::addColumn<QByteArray>("title");
+    // The name offered; "category": the caption of the headline page's category, "file": the
+    // page's file name.
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("headlines") << 1 << SentinelTitle << "category";
+    QTest::newRow("article") << 2 << QByteArray("澄川新闻：今日要闻") << "澄川新闻：今日要闻.htm";
+    QTest::newRow("article: no title of its own") << 2 << QByteArray() << "file";
+    QTest::newRow("article: characters no file name takes")
+        << 2 << QByteArray("a/b: c? \"d\" <e>|f*") << "a_b_ c_ _d_ _e__f_.htm";
 }
 
 void PaneControlsTest::savePageFromTheMenu() {
     QFETCH(int, n);
-    show(n, page());
+    QFETCH(QByteArray, title);
+    QFETCH(QString, offered);
+    const QString name = show(n, page(0, title));
+    if (offered == "category")
+        offered = QString::fromUtf8(CategoryTable[m_category - 1].caption) + ".htm";
+    else if (offered == "file")
+        offered = name.mid(1);
     QTemporaryDir folder;
     SaveDialogDriver driver(folder.filePath("page.txt"), 3);
     QSignalSpy saved(pane(n), &TWebBrowser::saveCompleted);
@@ -333,6 +346,7 @@ void PaneControlsTest::savePageFromTheMenu() {
     QVERIFY(clickMenuItem(menu, "网页另存为"));
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
     QCOMPARE(driver.title, QString("保存网页"));
+    QCOMPARE(driver.suggestedName, offered);
     QFile file(folder.filePath("page.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains(kText));

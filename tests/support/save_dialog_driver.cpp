@@ -28,12 +28,26 @@ void SaveDialogDriver::poll() {
     auto *dialog = qobject_cast<QFileDialog *>(modal);
     if (!dialog || answered)
         return;
+    auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (m_listedWanted > 0 && list) {
+        // The list is filled from a thread of its own.
+        const int shown = list->model()->rowCount(list->rootIndex());
+        if (shown < m_listedWanted && ++m_pollsWaited < 100)
+            return;
+        for (int row = 0; row < shown; ++row) {
+            QStringList texts;
+            for (int column = 0; column < list->model()->columnCount(list->rootIndex()); ++column)
+                texts << list->model()->index(row, column, list->rootIndex()).data().toString();
+            listed << texts;
+        }
+    }
     answered = true;
     title = dialog->windowTitle();
+    folder = dialog->directory().absolutePath();
     filters = dialog->nameFilters();
     if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
         suggestedName = edit->text();
-    if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+    if (list) {
         for (int column = 0; column < list->model()->columnCount(); ++column)
             columns << list->model()->headerData(column, Qt::Horizontal).toString();
     }
