@@ -164,15 +164,21 @@ void TWebBrowser::load(const QUrl &url) {
         return;
     }
     m_shown.errorPageFor.clear();
-    // Until a local page paints, the pane shows its backdrop, not a white or black rectangle;
-    // remote pages keep the usual white page background.
-    m_page->setBackgroundColor(url.isLocalFile() ? m_options.backdrop : QColor(Qt::white));
+    // Set before the engine starts the load, so that the pane never shows another colour first.
+    useBackgroundFor(url);
     if (!url.isValid()) {
         showErrorPage(url, LoadFailures::invalidAddress());
         return;
     }
     m_stalledLoads->loadRequested(url);
     m_page->load(url);
+}
+
+void TWebBrowser::useBackgroundFor(const QUrl &url) {
+    // Until a local page paints, the pane shows its backdrop, not a white or black rectangle.
+    // Any other page has the usual white behind it, on the screen and on paper, however it
+    // came (a link, a new window, the history), unless it has a background of its own.
+    m_page->setBackgroundColor(url.isLocalFile() ? m_options.backdrop : QColor(Qt::white));
 }
 
 void TWebBrowser::ExecWB(OLECMDID cmdId, OLECMDEXECOPT) {
@@ -214,6 +220,7 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_stalledLoads->loadStarted();
+        useBackgroundFor(info.url());
         // A load started while another was under way leaves the last document shown.
         if (m_shown.document.loaded)
             m_shown.documentBeforeLoad = m_shown.document;

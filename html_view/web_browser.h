@@ -93,6 +93,8 @@ protected:
 private:
     void startEngine();
     void load(const QUrl &url);
+    // The colour behind a page: the backdrop for our local pages, white for any other.
+    void useBackgroundFor(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onFrameReport(const QString &json);
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);

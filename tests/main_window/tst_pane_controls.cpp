@@ -85,6 +85,23 @@ QString pdfText(const QString &path) {
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
+// The first page of a PDF as a picture, at 40 pixels per inch.
+QImage pdfPage(const QString &path) {
+    const QString stem = path + QStringLiteral(".page");
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QStringLiteral("1"),
+                    QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                    QStringLiteral("-png"), path, stem});
+    pdftoppm.waitForFinished(30000);
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 12) {
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
 // Count of pixels of colour along the row y of what the widget shows.
 int runOf(QWidget *widget, const QColor &colour, int y) {
     const QImage image = widget->grab().toImage();
@@ -113,6 +130,8 @@ private slots:
     void savePageFromTheMenu();
     void printingToPdfGivesTheText_data();
     void printingToPdfGivesTheText();
+    void printedPageHasItsOwnBackground_data();
+    void printedPageHasItsOwnBackground();
     void zoomKeys_data();
     void zoomKeys();
     void headlinePaneScrollsWithHiddenBars_data();
@@ -127,6 +146,8 @@ private:
     QString show(int n, const QByteArray &html);
     // Gives the keyboard focus to the pane's page.
     bool focus(int n);
+    // Prints what pane 2 shows into a PDF file through the print dialog.
+    bool printArticle(const QString &pdf);
 
     int m_category = 1;
 };
@@ -168,6 +189,14 @@ bool PaneControlsTest::focus(int n) {
     QWidget *target = mouseTarget(pane(n));
     QTest::mouseClick(target, Qt::LeftButton, {}, kBackground);
     return waitFor([&] { return QApplication::focusWidget() == target; }, 5000);
+}
+
+bool PaneControlsTest::printArticle(const QString &pdf) {
+    PrintDialogDriver driver(pdf);
+    QSignalSpy printed(pane(2), &TWebBrowser::printCompleted);
+    QMenu *menu = openContextMenu(pane(2), kBackground);
+    return menu && clickMenuItem(menu, "打印") && printed.wait(30000) &&
+           printed.first().at(0).toString() == pdf;
 }
 
 void PaneControlsTest::menusAreChinese_data() {
@@ -381,6 +410,43 @@ void PaneControlsTest::printingToPdfGivesTheText() {
     QVERIFY(boxes.texts().isEmpty());
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QString::fromUtf8(kText)), qPrintable(text));
+}
+
+void PaneControlsTest::printedPageHasItsOwnBackground_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("no background of its own") << QByteArray("<body>") << QColor(Qt::white);
+    QTest::newRow("a background of its own")
+        << QByteArray("<body style='background:#00ff00'>") << kPageColour;
+}
+
+// An article that came as a new window of the headline pane, after the placeholder (which the
+// pane shows on the frame's colour), on the screen and on paper.
+void PaneControlsTest::printedPageHasItsOwnBackground() {
+    QFETCH(QByteArray, body);
+    QFETCH(QColor, colour);
+    QSignalSpy articles(pane(2), &TWebBrowser::OnDocumentComplete);
+    pane(2)->Navigate(m_reader->path("temp.htm"));
+    QVERIFY(waitFor([&] { return articles.size() == 1; }));
+    static int article = 0;
+    const QString name = QStringLiteral("plain%1.htm").arg(++article);
+    m_site->writePage(name, "<html><head><meta charset='utf-8'><title>plain</title></head>" + body + kText +
+                                "</body></html>");
+    QByteArray headlines = page();
+    headlines.replace("href='a1.htm'", "href='" + name.toLatin1() + "' target='_blank'");
+    show(1, headlines);
+    QTest::mouseClick(mouseTarget(pane(1)), Qt::LeftButton, {}, kLink);
+    QVERIFY(waitFor([&] { return articles.size() == 2 && articles.last().at(0).toString().endsWith(name); }));
+    QVERIFY(waitFor([&] { return centrePixel(pane(2)) == colour; }, 5000));
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("plain.pdf");
+    QVERIFY(printArticle(pdf));
+    const QImage paper = pdfPage(pdf);
+    QVERIFY2(!paper.isNull(), "pdftoppm gave no picture");
+    // The middle of the sheet lies inside the printed page, away from the margins.
+    const QColor printed = paper.pixelColor(paper.width() / 2, paper.height() / 2);
+    QVERIFY2(near(printed, colour, 4), qPrintable(printed.name()));
 }
 
 void PaneControlsTest::zoomKeys_data() {
