@@ -5,6 +5,7 @@
 #include "html_view/error_page.h"
 #include "html_view/file_download.h"
 #include "html_view/html_page.h"
+#include "html_view/load_indicator.h"
 #include "html_view/page_printer.h"
 #include "html_view/page_saver.h"
 #include "html_view/page_scripts.h"
@@ -43,8 +44,8 @@ bool isSafeForDesktop(const QUrl &url) {
 } // namespace
 
 TWebBrowser::TWebBrowser(QWidget *parent)
-    : QWidget(parent), m_loadTimer(new QTimer(this)), m_saver(std::make_unique<PageSaver>(this)),
-      m_printer(new PagePrinter(this)) {
+    : QWidget(parent), m_loadTimer(new QTimer(this)), m_loadIndicator(new LoadIndicator(this)),
+      m_saver(std::make_unique<PageSaver>(this)), m_printer(new PagePrinter(this)) {
     installPaneAccessibility();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,12 +115,14 @@ void TWebBrowser::startEngine() {
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TWebBrowser::showContextMenu);
     layout()->addWidget(m_view);
+    m_loadIndicator->attach(m_view);
     m_printer->attach(m_view);
     // The pane takes the focus for its view (from the window's Tab order, say).
     setFocusProxy(m_view);
 
     connect(m_page, &QWebEnginePage::titleChanged, this, &TWebBrowser::OnTitleChange);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWebBrowser::onLoadingChanged);
+    connect(m_page, &QWebEnginePage::loadProgress, m_loadIndicator, &LoadIndicator::progressed);
     connect(m_page, &HtmlPage::frameReport, this, &TWebBrowser::onFrameReport);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWebBrowser::onNewWindowRequested);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this](auto status, int) {
@@ -141,6 +144,10 @@ void TWebBrowser::setScriptPopupsAllowed(bool allowed) {
     m_options.scriptPopupsAllowed = allowed;
     if (m_page)
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, allowed);
+}
+
+void TWebBrowser::setProgressColors(const QColor &start, const QColor &end) {
+    m_loadIndicator->setColors(start, end);
 }
 
 void TWebBrowser::setLoadTimeout(int milliseconds) {
@@ -220,6 +227,7 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_stalledLoads->loadStarted();
+        m_loadIndicator->loadStarted();
         useBackgroundFor(info.url());
         // A load started while another was under way leaves the last document shown.
         if (m_shown.document.loaded)
@@ -230,11 +238,13 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_stalledLoads->loadStopped();
+        m_loadIndicator->loadEnded();
         m_loadTimer->stop();
         m_shown.stoppedLoad = info.url();
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus: {
         m_stalledLoads->loadFinished(info.url());
+        m_loadIndicator->loadEnded();
         m_loadTimer->stop();
         m_page->programNavigationEnded();
         m_shown.shownBeforeNewWindow.clear();
@@ -253,6 +263,7 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         m_loadTimer->stop();
         // A server's own error page (404, 500) is a document like any other and shows as it came.
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            m_loadIndicator->loadEnded();
             m_page->programNavigationEnded();
             m_shown.document.loaded = true;
             emit OnDocumentComplete(info.url().toString());
@@ -362,6 +373,7 @@ void TWebBrowser::onRendererGone() {
 
 void TWebBrowser::showErrorPage(const QUrl &failedUrl, const LoadFailure &failure) {
     m_loadTimer->stop();
+    m_loadIndicator->loadEnded();
     m_shown.errorPageFor = failedUrl.isEmpty() ? QUrl(QStringLiteral("about:blank")) : failedUrl;
     m_page->setHtml(errorPageHtml(failedUrl, failure));
 }

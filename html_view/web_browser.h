@@ -12,6 +12,7 @@ class QWebEngineNewWindowRequest;
 class QWebEngineLoadingInfo;
 class QWebEngineDownloadRequest;
 class HtmlPage;
+class LoadIndicator;
 class PageSaver;
 class PagePrinter;
 class StalledLoadWatch;
@@ -60,6 +61,9 @@ public:
     // The colour the pane shows before one of our local pages has painted: that of what lies
     // around it, so that the pane does not flash. Remote pages start white, as usual.
     void setBackdropColor(const QColor &color) { m_options.backdrop = color; }
+    // The colours of the line that shows a slow page's progress at the pane's top edge, from its
+    // left end to its right (the skin's title bar gradient).
+    void setProgressColors(const QColor &start, const QColor &end);
 
     // A load that has not finished after this long is abandoned and shows the error page.
     void setLoadTimeout(int milliseconds);
@@ -120,6 +124,7 @@ private:
     QWebEngineView *m_view = nullptr;
     HtmlPage *m_page = nullptr;
     QTimer *m_loadTimer = nullptr;
+    LoadIndicator *m_loadIndicator = nullptr;
     StalledLoadWatch *m_stalledLoads = nullptr;
     std::unique_ptr<PageSaver> m_saver;
     PagePrinter *m_printer = nullptr;

@@ -12,6 +12,7 @@
 #include "html_view/web_browser.h"
 #include "main_window/run_state.h"
 #include "news_service/category_table.h"
+#include "skin/sui_form.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 const QColor kPageColour(0, 255, 0);
@@ -102,6 +104,14 @@ bool near(const QColor &a, const QColor &b, int tolerance = 12) {
            qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
+// Whether the pane shows the progress line, whose left end has the colour start: along the top
+// edge, a few pixels thin.
+bool showsProgressLine(QWidget *pane, const QColor &start) {
+    const QImage image = pane->grab().toImage();
+    return near(image.pixelColor(1, 0), start) && near(image.pixelColor(1, 2), start) &&
+           !near(image.pixelColor(1, 8), start);
+}
+
 // Count of pixels of colour along the row y of what the widget shows.
 int runOf(QWidget *widget, const QColor &colour, int y) {
     const QImage image = widget->grab().toImage();
@@ -132,6 +142,8 @@ private slots:
     void printingToPdfGivesTheText();
     void printedPageHasItsOwnBackground_data();
     void printedPageHasItsOwnBackground();
+    void slowPageShowsItIsLoading_data();
+    void slowPageShowsItIsLoading();
     void zoomKeys_data();
     void zoomKeys();
     void headlinePaneScrollsWithHiddenBars_data();
@@ -447,6 +459,71 @@ void PaneControlsTest::printedPageHasItsOwnBackground() {
     // The middle of the sheet lies inside the printed page, away from the margins.
     const QColor printed = paper.pixelColor(paper.width() / 2, paper.height() / 2);
     QVERIFY2(near(printed, colour, 4), qPrintable(printed.name()));
+}
+
+void PaneControlsTest::slowPageShowsItIsLoading_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("delay"); // of the page's answer, in milliseconds
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("headlines: slow") << 1 << 2500 << false << true;
+    QTest::newRow("headlines: at once") << 1 << 0 << false << false;
+    QTest::newRow("article: slow") << 2 << 2500 << false << true;
+    QTest::newRow("article: at once") << 2 << 0 << false << false;
+    QTest::newRow("article: slow, then it fails") << 2 << 2500 << true << true;
+}
+
+// While a page is on its way for longer than a moment, the pane shows the progress line along its
+// top edge in the title bar's colours, and the busy pointer; a page that comes at once shows
+// neither, and the end of the load takes both away.
+void PaneControlsTest::slowPageShowsItIsLoading() {
+    QFETCH(int, n);
+    QFETCH(int, delay);
+    QFETCH(bool, fails);
+    QFETCH(bool, shown);
+    show(n, page());
+    static int article = 0;
+    QString name = QStringLiteral("slow%1.htm").arg(++article);
+    if (n == 1) {
+        m_category = m_category % 11 + 1;
+        name = QString::fromLatin1(CategoryTable[m_category - 1].pageName);
+    }
+    const QByteArray path = '/' + name.toLatin1();
+    m_site->writePage(name, page());
+    if (fails)
+        m_site->primary.setRoute(path, NewsServer::Route::closeImmediately());
+    m_site->primary.setDelay(path, delay);
+    const QColor lineColour = m_reader->form()->ui()->suiForm1->titleBarLook().gradientStart;
+    QWindow *window = m_reader->form()->windowHandle();
+    QSignalSpy completions(pane(n), &TWebBrowser::OnDocumentComplete);
+    QSignalSpy titles(pane(n), &TWebBrowser::OnTitleChange);
+    QCursor::setPos(pane(n)->mapToGlobal(QPoint(pane(n)->width() / 2, 100)));
+    QVERIFY(waitFor([&] { return window->cursor().shape() != Qt::BusyCursor; }, 2000));
+    if (n == 1)
+        QTest::mouseClick(m_reader->selector(m_category), Qt::LeftButton);
+    else
+        pane(2)->Navigate(QString::fromLatin1(PrimaryNewsBase) + name);
+
+    bool lineSeen = false, busySeen = false;
+    QVERIFY(waitFor(
+        [&] {
+            lineSeen = lineSeen || showsProgressLine(pane(n), lineColour);
+            busySeen = busySeen || window->cursor().shape() == Qt::BusyCursor;
+            return !completions.isEmpty();
+        },
+        20000));
+    m_site->primary.setDelay(path, 0);
+    m_site->primary.removeRoute(path);
+    QCOMPARE(lineSeen, shown);
+    QCOMPARE(busySeen, shown);
+    QVERIFY(completions.last().at(0).toString().endsWith(name));
+    QCOMPARE(titles.last().at(0).toString() == "无法显示网页", fails);
+    // Once the page (or the error page) is there, both are gone, and they do not come back.
+    for (int look = 0; look < 10; ++look) {
+        QVERIFY(!showsProgressLine(pane(n), lineColour));
+        QVERIFY(window->cursor().shape() != Qt::BusyCursor);
+        QuietPeriod::watch(QuietPeriod::kNoRequest / 10);
+    }
 }
 
 void PaneControlsTest::zoomKeys_data() {
