@@ -4,6 +4,7 @@
 #include "html_view/engine_profile.h"
 #include "html_view/error_page.h"
 #include "html_view/file_download.h"
+#include "html_view/find_bar.h"
 #include "html_view/html_page.h"
 #include "html_view/load_indicator.h"
 #include "html_view/page_printer.h"
@@ -229,6 +230,8 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         m_stalledLoads->loadStarted();
         m_loadIndicator->loadStarted();
         useBackgroundFor(info.url());
+        if (m_findBar)
+            m_findBar->forgetResult();
         // A load started while another was under way leaves the last document shown.
         if (m_shown.document.loaded)
             m_shown.documentBeforeLoad = m_shown.document;

@@ -11,6 +11,7 @@ class QWebEngineView;
 class QWebEngineNewWindowRequest;
 class QWebEngineLoadingInfo;
 class QWebEngineDownloadRequest;
+class FindBar;
 class HtmlPage;
 class LoadIndicator;
 class PageSaver;
@@ -117,6 +118,11 @@ private:
     void zoomIn();
     void zoomOut();
     void resetZoom();
+    // The find bar, made the first time it is asked for; null before the engine is up.
+    FindBar *findBar();
+    void openFindBar();
+    void findNext();
+    void findPrevious();
 
     PaneOptions m_options;
     EngineStart m_engineStart;
@@ -125,6 +131,8 @@ private:
     HtmlPage *m_page = nullptr;
     QTimer *m_loadTimer = nullptr;
     LoadIndicator *m_loadIndicator = nullptr;
+    // Made when first opened.
+    FindBar *m_findBar = nullptr;
     StalledLoadWatch *m_stalledLoads = nullptr;
     std::unique_ptr<PageSaver> m_saver;
     PagePrinter *m_printer = nullptr;

@@ -1,7 +1,10 @@
-// The pane's keys: reload, history, zoom and print. Copy (Ctrl+C) and select all (Ctrl+A) are the
-// engine's own.
+// The pane's keys: reload, history, zoom, find and print. Copy (Ctrl+C) and select all (Ctrl+A)
+// are the engine's own.
+#include "html_view/find_bar.h"
+#include "html_view/html_page.h"
 #include "html_view/web_browser.h"
 
+#include <QLayout>
 #include <QShortcut>
 #include <QWebEngineView>
 #include <algorithm>
@@ -30,6 +33,9 @@ void TWebBrowser::installKeys() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_Minus), &TWebBrowser::zoomOut);
     bind(QKeySequence(Qt::CTRL | Qt::Key_0), &TWebBrowser::resetZoom);
     bind(QKeySequence(Qt::CTRL | Qt::Key_P), &TWebBrowser::print);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_F), &TWebBrowser::openFindBar);
+    bind(QKeySequence(Qt::Key_F3), &TWebBrowser::findNext);
+    bind(QKeySequence(Qt::SHIFT | Qt::Key_F3), &TWebBrowser::findPrevious);
 }
 
 void TWebBrowser::zoomIn() {
@@ -55,4 +61,30 @@ void TWebBrowser::zoomOut() {
 void TWebBrowser::resetZoom() {
     if (m_view)
         m_view->setZoomFactor(1.0);
+}
+
+FindBar *TWebBrowser::findBar() {
+    if (!m_findBar && m_view) {
+        m_findBar = new FindBar(this);
+        m_findBar->attach(m_page);
+        // Below the page, which gives up the bar's height rather than be covered by it.
+        layout()->addWidget(m_findBar);
+        connect(m_findBar, &FindBar::closed, this, [this] { m_view->setFocus(Qt::OtherFocusReason); });
+    }
+    return m_findBar;
+}
+
+void TWebBrowser::openFindBar() {
+    if (FindBar *bar = findBar())
+        bar->open();
+}
+
+void TWebBrowser::findNext() {
+    if (FindBar *bar = findBar())
+        bar->findNext();
+}
+
+void TWebBrowser::findPrevious() {
+    if (FindBar *bar = findBar())
+        bar->findPrevious();
 }

@@ -15,14 +15,18 @@
 #include "skin/sui_form.h"
 #include "ui_Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWheelEvent>
@@ -112,6 +116,35 @@ bool showsProgressLine(QWidget *pane, const QColor &start) {
            !near(image.pixelColor(1, 8), start);
 }
 
+// Pixels of the engine's find highlights (yellow, and orange for the active match) in what the
+// pane shows.
+int highlightedPixels(QWidget *pane) {
+    const QImage image = pane->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 200 && c.green() > 100 && c.blue() < 120;
+        }
+    return count;
+}
+
+// Types text as an input method hands Chinese to a field: one committed character after another.
+void typeCommitted(QWidget *field, const QString &text) {
+    for (const QChar character : text) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(character));
+        QApplication::sendEvent(field, &commit);
+    }
+}
+
+// A page on the pane's colour in which 今日 occurs three times, on one line.
+QByteArray findPage() {
+    QByteArray html = page();
+    html.replace(kText, "今日要闻 今日天气 今日体育");
+    return html;
+}
+
 // Count of pixels of colour along the row y of what the widget shows.
 int runOf(QWidget *widget, const QColor &colour, int y) {
     const QImage image = widget->grab().toImage();
@@ -144,6 +177,8 @@ private slots:
     void printedPageHasItsOwnBackground();
     void slowPageShowsItIsLoading_data();
     void slowPageShowsItIsLoading();
+    void findInPage_data();
+    void findInPage();
     void zoomKeys_data();
     void zoomKeys();
     void headlinePaneScrollsWithHiddenBars_data();
@@ -524,6 +559,92 @@ void PaneControlsTest::slowPageShowsItIsLoading() {
         QVERIFY(window->cursor().shape() != Qt::BusyCursor);
         QuietPeriod::watch(QuietPeriod::kNoRequest / 10);
     }
+}
+
+void PaneControlsTest::findInPage_data() {
+    QTest::addColumn<int>("n");
+    QTest::newRow("headlines") << 1;
+    QTest::newRow("article") << 2;
+}
+
+// Ctrl+F opens the pane's find bar; it counts the matches as the user types, steps through them
+// with Enter, F3 and their Shift forms, marks a field that matches nothing, and Esc closes it and
+// takes the highlights away.
+void PaneControlsTest::findInPage() {
+    QFETCH(int, n);
+    show(n, findPage());
+    QCOMPARE(highlightedPixels(pane(n)), 0);
+    QVERIFY(focus(n));
+    QTest::keyClick(mouseTarget(pane(n)), Qt::Key_F, Qt::ControlModifier);
+    auto *bar = pane(n)->findChild<QWidget *>("findBar");
+    QVERIFY(bar && bar->isVisible());
+    auto *field = bar->findChild<QLineEdit *>("findField");
+    auto *count = bar->findChild<QLabel *>("findCount");
+    QVERIFY(field && count);
+    // Should a check fail, the bar does not stay open for the tests after this one.
+    const auto closeBar = qScopeGuard([bar] { bar->hide(); });
+    QTRY_VERIFY(field->hasFocus());
+    // Named for assistive technology.
+    for (const auto &[name, text] :
+         {std::pair{"findField", "查找内容"}, std::pair{"findPrevious", "上一个匹配项"},
+          std::pair{"findNext", "下一个匹配项"}, std::pair{"findClose", "关闭查找栏"}})
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(bar->findChild<QWidget *>(name))->text(QAccessible::Name),
+            QString(text));
+
+    // Typed one character after another: the counts for 今 and 今日 come too late to be shown.
+    typeCommitted(field, "今日天");
+    QTRY_COMPARE_WITH_TIMEOUT(count->text(), QString("第 1 项，共 1 项"), 5000);
+    QuietPeriod::watch(QuietPeriod::kNoRequest);
+    QCOMPARE(count->text(), QString("第 1 项，共 1 项"));
+
+    // A new text is looked for from the match shown, which was in 今日天气.
+    field->selectAll();
+    typeCommitted(field, "今日");
+    QTRY_COMPARE_WITH_TIMEOUT(count->text(), QString("第 2 项，共 3 项"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(highlightedPixels(pane(n)) > 0, 5000);
+    const QColor unmarked = field->grab().toImage().pixelColor(field->width() * 3 / 4, field->height() / 2);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *then;
+    } steps[] = {
+        {Qt::Key_Return, Qt::NoModifier, "第 3 项，共 3 项"},
+        {Qt::Key_F3, Qt::NoModifier, "第 1 项，共 3 项"},
+        {Qt::Key_Enter, Qt::NoModifier, "第 2 项，共 3 项"},
+        {Qt::Key_F3, Qt::ShiftModifier, "第 1 项，共 3 项"},
+        {Qt::Key_Return, Qt::ShiftModifier, "第 3 项，共 3 项"},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(field, step.key, step.modifiers);
+        QTRY_COMPARE_WITH_TIMEOUT(count->text(), QString(step.then), 5000);
+    }
+
+    // Nothing matches: the field is marked, and the mark goes with the next match.
+    field->selectAll();
+    typeCommitted(field, "没有的词");
+    QTRY_COMPARE_WITH_TIMEOUT(count->text(), QString("未找到"), 5000);
+    const QColor marked = field->grab().toImage().pixelColor(field->width() * 3 / 4, field->height() / 2);
+    QVERIFY2(marked.red() > marked.green() + 20, qPrintable(marked.name()));
+    field->selectAll();
+    typeCommitted(field, "今日");
+    QTRY_COMPARE_WITH_TIMEOUT(count->text(), QString("第 1 项，共 3 项"), 5000);
+    QCOMPARE(field->grab().toImage().pixelColor(field->width() * 3 / 4, field->height() / 2), unmarked);
+
+    // F3 with the focus in the page steps on as well. (A click in the page would have the search
+    // go on from the place clicked.)
+    QVERIFY(count->text().startsWith("第 1 项"));
+    mouseTarget(pane(n))->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), mouseTarget(pane(n)));
+    QTest::keyClick(mouseTarget(pane(n)), Qt::Key_F3);
+    QTRY_COMPARE_WITH_TIMEOUT(count->text(), QString("第 2 项，共 3 项"), 5000);
+
+    // Esc closes the bar and takes the highlights away; the page has the focus again.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(highlightedPixels(pane(n)), 0, 5000);
+    QTRY_COMPARE(QApplication::focusWidget(), mouseTarget(pane(n)));
 }
 
 void PaneControlsTest::zoomKeys_data() {
