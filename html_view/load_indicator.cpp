@@ -14,6 +14,8 @@ constexpr int kCreepIntervalMs = 100;
 
 LoadIndicator::LoadIndicator(QWidget *pane) : QObject(pane), m_line(new ProgressLine(pane)) {
     m_moment.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early.
+    m_moment.setTimerType(Qt::PreciseTimer);
     m_moment.setInterval(kMomentMs);
     connect(&m_moment, &QTimer::timeout, this, &LoadIndicator::showSigns);
     m_creep.setInterval(kCreepIntervalMs);

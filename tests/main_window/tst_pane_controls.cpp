@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -509,8 +510,9 @@ void PaneControlsTest::slowPageShowsItIsLoading_data() {
 }
 
 // While a page is on its way for longer than a moment, the pane shows the progress line along its
-// top edge in the title bar's colours, and the busy pointer; a page that comes at once shows
-// neither, and the end of the load takes both away.
+// top edge in the title bar's colours, and the busy pointer; neither shows within the moment, so a
+// page that comes at once shows neither (on a machine busy enough to take longer over it, the
+// moment is all that can be checked), and the end of the load takes both away.
 void PaneControlsTest::slowPageShowsItIsLoading() {
     QFETCH(int, n);
     QFETCH(int, delay);
@@ -534,23 +536,36 @@ void PaneControlsTest::slowPageShowsItIsLoading() {
     QSignalSpy titles(pane(n), &TWebBrowser::OnTitleChange);
     QCursor::setPos(pane(n)->mapToGlobal(QPoint(pane(n)->width() / 2, 100)));
     QVERIFY(waitFor([&] { return window->cursor().shape() != Qt::BusyCursor; }, 2000));
+    QElapsedTimer clock;
+    clock.start();
     if (n == 1)
         QTest::mouseClick(m_reader->selector(m_category), Qt::LeftButton);
     else
         pane(2)->Navigate(QString::fromLatin1(PrimaryNewsBase) + name);
 
-    bool lineSeen = false, busySeen = false;
+    // When each was first seen, and when the page was there, in milliseconds since the click.
+    qint64 lineSeen = -1, busySeen = -1;
     QVERIFY(waitFor(
         [&] {
-            lineSeen = lineSeen || showsProgressLine(pane(n), lineColour);
-            busySeen = busySeen || window->cursor().shape() == Qt::BusyCursor;
+            if (lineSeen < 0 && showsProgressLine(pane(n), lineColour))
+                lineSeen = clock.elapsed();
+            if (busySeen < 0 && window->cursor().shape() == Qt::BusyCursor)
+                busySeen = clock.elapsed();
             return !completions.isEmpty();
         },
         20000));
+    const qint64 completed = clock.elapsed();
     m_site->primary.setDelay(path, 0);
     m_site->primary.removeRoute(path);
-    QCOMPARE(lineSeen, shown);
-    QCOMPARE(busySeen, shown);
+    // Never within a moment (150 ms) of the click: a quick page does not flicker.
+    QVERIFY2(lineSeen < 0 || lineSeen >= 150, qPrintable(QString::number(lineSeen)));
+    QVERIFY2(busySeen < 0 || busySeen >= 150, qPrintable(QString::number(busySeen)));
+    if (shown) {
+        QVERIFY(lineSeen > 0 && busySeen > 0);
+    } else if (completed < 150) {
+        QCOMPARE(lineSeen, -1);
+        QCOMPARE(busySeen, -1);
+    }
     QVERIFY(completions.last().at(0).toString().endsWith(name));
     QCOMPARE(titles.last().at(0).toString() == "无法显示网页", fails);
     // Once the page (or the error page) is there, both are gone, and they do not come back.
