@@ -15,6 +15,9 @@ struct PaneOptions {
     bool printEnabled = false;
     // What the pane shows before one of our local pages has painted.
     QColor backdrop = Qt::white;
+    // Documents titled standInTitle are named standInName for assistive technology.
+    QString standInTitle;
+    QString standInName;
 };
 
 // The engine's start: a pane's engine comes up after the window's first paint.

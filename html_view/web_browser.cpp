@@ -13,6 +13,7 @@
 #include "html_view/stalled_load_watch.h"
 #include "startup_trace/startup_trace.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QJsonDocument>
@@ -262,16 +263,38 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
 
 void TWebBrowser::onFrameReport(const QString &json) {
     const QJsonObject report = QJsonDocument::fromJson(json.toUtf8()).object();
-    const bool top = report.value(QLatin1String("top")).toBool();
-    if (top) {
+    const QString event = report.value(QLatin1String("event")).toString();
+    if (event == QLatin1String("focus")) {
+        // A screen reader moved its focus into the page: the keyboard follows, so that Enter
+        // acts on the link it reads out.
+        if (!m_view->hasFocus())
+            m_view->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (report.value(QLatin1String("top")).toBool()) {
         // The top document exists from the moment it is parsed, before its frames have loaded.
         m_shown.document.loaded = true;
         m_shown.document.hasBody = report.value(QLatin1String("body")).toBool();
+        if (event == QLatin1String("ready"))
+            nameDocumentForScreenReaders(report.value(QLatin1String("title")).toString());
         return;
     }
     // The engine reports no frame loads of its own; the frame's script does.
-    if (report.value(QLatin1String("event")).toString() == QLatin1String("load"))
+    if (event == QLatin1String("load"))
         emit OnDocumentComplete(report.value(QLatin1String("url")).toString());
+}
+
+void TWebBrowser::setDocumentNameForTitle(const QString &title, const QString &name) {
+    m_options.standInTitle = title;
+    m_options.standInName = name;
+}
+
+void TWebBrowser::nameDocumentForScreenReaders(const QString &title) {
+    // Only while a screen reader listens: the name is an attribute of the page, which a saved copy
+    // would carry.
+    if (QAccessible::isActive() && !m_options.standInName.isEmpty() && title == m_options.standInTitle)
+        m_page->runJavaScript(PageScripts::nameDocument(m_options.standInName),
+                              QWebEngineScript::ApplicationWorld);
 }
 
 void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request) {

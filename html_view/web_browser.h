@@ -61,6 +61,10 @@ public:
     // around it, so that the pane does not flash. Remote pages start white, as usual.
     void setBackdropColor(const QColor &color) { m_options.backdrop = color; }
 
+    // A title that names nothing for a person (a news service's agreed title, say): documents
+    // carrying it are named `name` for assistive technology instead.
+    void setDocumentNameForTitle(const QString &title, const QString &name);
+
     // A load that has not finished after this long is abandoned and shows the error page.
     void setLoadTimeout(int milliseconds);
 
@@ -95,6 +99,7 @@ private:
     void load(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onFrameReport(const QString &json);
+    void nameDocumentForScreenReaders(const QString &title);
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);
     // This pane shows a new window that another pane's page asked for.
     void showNewWindow(QWebEngineNewWindowRequest &request);

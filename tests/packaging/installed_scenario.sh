@@ -31,7 +31,8 @@ error_boxes() {
   done
 }
 
-main_window() { xdotool search --onlyvisible --pid "$pid" --name '^Lumora V1\.21' 2>/dev/null | head -n 1; }
+# The window's name on the X server, as taskbars show it, is the caption alone.
+main_window() { xdotool search --onlyvisible --pid "$pid" --name '^Lumora V1\.21$' 2>/dev/null | head -n 1; }
 
 # Starts the reader and waits for its main window; sets pid and window.
 start_reader() {

@@ -52,16 +52,18 @@ void ReaderSettingsTest::read_data() {
     QTest::addColumn<QList<int>>("sizeAndPlace"); // width, height, left, top
     const QList<int> defaults{775, 507, 15, 33};
     QTest::newRow("no section") << QByteArray("[other]\nwidth=1\n") << PrimaryNewsBase << defaults;
-    QTest::newRow("every key") << QByteArray("[option]\nnewsurl=http://a/\nwidth=800\nheight=600\nleft=-7\ntop=9\n")
+    QTest::newRow("every key") << QByteArray(
+                                      "[option]\nnewsurl=http://a/\nwidth=800\nheight=600\nleft=-7\ntop=9\n")
                                << QByteArray("http://a/") << QList<int>{800, 600, -7, 9};
-    QTest::newRow("names without regard to case")
-        << QByteArray("[OPTION]\nNewsURL=http://b/\nWIDTH=640\n") << QByteArray("http://b/")
-        << QList<int>{640, 507, 15, 33};
-    QTest::newRow("hexadecimal and blanks") << QByteArray("[option]\nwidth=0x300\nheight=$100\nleft=  -3\ntop=+4\n")
-                                            << PrimaryNewsBase << QList<int>{768, 256, -3, 4};
-    QTest::newRow("not numbers") << QByteArray("[option]\nwidth=abc\nheight=12px\nleft=\ntop=0x\n") << PrimaryNewsBase
-                                 << defaults;
-    QTest::newRow("beyond 32 bits") << QByteArray("[option]\nwidth=4294967296\n") << PrimaryNewsBase << defaults;
+    QTest::newRow("names without regard to case") << QByteArray("[OPTION]\nNewsURL=http://b/\nWIDTH=640\n")
+                                                  << QByteArray("http://b/") << QList<int>{640, 507, 15, 33};
+    QTest::newRow("hexadecimal and blanks")
+        << QByteArray("[option]\nwidth=0x300\nheight=$100\nleft=  -3\ntop=+4\n") << PrimaryNewsBase
+        << QList<int>{768, 256, -3, 4};
+    QTest::newRow("not numbers") << QByteArray("[option]\nwidth=abc\nheight=12px\nleft=\ntop=0x\n")
+                                 << PrimaryNewsBase << defaults;
+    QTest::newRow("beyond 32 bits") << QByteArray("[option]\nwidth=4294967296\n") << PrimaryNewsBase
+                                    << defaults;
     QTest::newRow("empty newsurl is an empty base")
         << QByteArray("[option]\nnewsurl=\n") << QByteArray() << defaults;
     QTest::newRow("newsurl without a slash as it is")
@@ -98,8 +100,9 @@ void ReaderSettingsTest::closeKeepsWhatElseTheFileHolds() {
     TIniFile ini(configPath());
     ReaderSettings settings = ReaderSettings::read(ini);
     settings.write(ini, Position::Known);
-    QCOMPARE(contentsOf(configPath()), "; mine\r\n[zoom]\r\nweb1=1.5\r\n[option]\r\nextra=1\r\nwidth=768\r\nnewsurl=" +
-                                           PrimaryNewsBase + "\r\nheight=507\r\nleft=15\r\ntop=33\r\n");
+    QCOMPARE(contentsOf(configPath()),
+             "; mine\r\n[zoom]\r\nweb1=1.5\r\n[option]\r\nextra=1\r\nwidth=768\r\nnewsurl=" +
+                 PrimaryNewsBase + "\r\nheight=507\r\nleft=15\r\ntop=33\r\n");
 }
 
 void ReaderSettingsTest::positionKeptByTheWindowSystemIsPutBack_data() {
@@ -107,11 +110,12 @@ void ReaderSettingsTest::positionKeptByTheWindowSystemIsPutBack_data() {
     QTest::addColumn<QByteArray>("whileRunning"); // empty: as at start
     QTest::addColumn<QByteArray>("atClose");
     const QByteArray head = "[option]\r\nnewsurl=u\r\nwidth=775\r\nheight=507\r\n";
-    QTest::newRow("kept to the byte") << head + "left=0x10\r\ntop= 33\r\n" << QByteArray()
-                                      << head + "left=0x10\r\ntop= 33\r\n";
+    QTest::newRow("kept to the byte") << head + "left=0x10\r\ntop= 33\r\n"
+                                      << QByteArray() << head + "left=0x10\r\ntop= 33\r\n";
     QTest::newRow("none added") << head << QByteArray() << head;
     QTest::newRow("lost while running, written back")
-        << head + "left=0x10\r\ntop=7\r\n" << QByteArray("[option]\r\n") << head + "left=0x10\r\ntop=7\r\n";
+        << head + "left=0x10\r\ntop=7\r\n"
+        << QByteArray("[option]\r\n") << head + "left=0x10\r\ntop=7\r\n";
 }
 
 void ReaderSettingsTest::positionKeptByTheWindowSystemIsPutBack() {
