@@ -11,7 +11,8 @@ namespace {
 QList<QObject *> shownWindows() {
     QList<QObject *> shown;
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window->type() == Qt::Popup || window->type() == Qt::Desktop || !window->isVisible() || !window->handle())
+        if (window->type() == Qt::Popup || window->type() == Qt::Desktop || !window->isVisible() ||
+            !window->handle())
             continue;
         if (QAccessibleInterface *root = window->accessibleRoot(); root && root->object())
             shown << root->object();
@@ -26,7 +27,8 @@ public:
     int childCount() const override { return int(shownWindows().size()); }
     QAccessibleInterface *child(int index) const override {
         const QList<QObject *> windows = shownWindows();
-        return index >= 0 && index < windows.size() ? QAccessible::queryAccessibleInterface(windows[index]) : nullptr;
+        return index >= 0 && index < windows.size() ? QAccessible::queryAccessibleInterface(windows[index])
+                                                    : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override {
         return child ? int(shownWindows().indexOf(child->object())) : -1;

@@ -111,6 +111,7 @@ void TWebBrowser::startEngine() {
                                      m_options.scriptPopupsAllowed);
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
+    m_view->setZoomFactor(m_options.zoomFactor);
     // Our own menu, in our language, with what a reader has use for.
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TWebBrowser::showContextMenu);
@@ -142,6 +143,16 @@ void TWebBrowser::setScriptPopupsAllowed(bool allowed) {
     m_options.scriptPopupsAllowed = allowed;
     if (m_page)
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, allowed);
+}
+
+double TWebBrowser::zoomFactor() const {
+    return m_view ? m_view->zoomFactor() : m_options.zoomFactor;
+}
+
+void TWebBrowser::setZoomFactor(double factor) {
+    m_options.zoomFactor = factor;
+    if (m_view)
+        m_view->setZoomFactor(factor);
 }
 
 void TWebBrowser::setLoadTimeout(int milliseconds) {

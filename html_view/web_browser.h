@@ -61,6 +61,11 @@ public:
     // around it, so that the pane does not flash. Remote pages start white, as usual.
     void setBackdropColor(const QColor &color) { m_options.backdrop = color; }
 
+    // The zoom the pages are shown at (1.0 is 100 %), as the keys and Ctrl+wheel leave it. It
+    // stays when the pane shows another page, a new window included.
+    double zoomFactor() const;
+    void setZoomFactor(double factor);
+
     // A title that names nothing for a person (a news service's agreed title, say): documents
     // carrying it are named `name` for assistive technology instead.
     void setDocumentNameForTitle(const QString &title, const QString &name);

@@ -122,6 +122,8 @@ void TForm1::FormCreate() {
         m_ui->suiForm1->setFrameWidth(m_settingsAtStart.width);
         m_ui->suiForm1->setFrameHeight(m_settingsAtStart.height);
         move(m_settingsAtStart.left, m_settingsAtStart.top);
+        m_ui->web1->setZoomFactor(m_settingsAtStart.web1Zoom / 100.0);
+        m_ui->web2->setZoomFactor(m_settingsAtStart.web2Zoom / 100.0);
     } else {
         Position = poScreenCenter;
         state.NewsBase = PrimaryNewsBase;
@@ -141,6 +143,8 @@ void TForm1::FormClose() {
     const QPoint place = shownWindowPosition(this).value_or(pos());
     settings.left = place.x();
     settings.top = place.y();
+    settings.web1Zoom = qRound(m_ui->web1->zoomFactor() * 100);
+    settings.web2Zoom = qRound(m_ui->web2->zoomFactor() * 100);
     TIniFile ini(configPath());
     settings.write(ini, windowSystemKeepsPositions() ? ReaderSettings::Position::Known
                                                      : ReaderSettings::Position::KeptByWindowSystem);
