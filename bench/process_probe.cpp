@@ -40,16 +40,41 @@ QMultiHash<qint64, qint64> childrenByParent() {
     }
     return children;
 }
+
+// The engine names its processes' roles with --type= on their command lines; the page processes
+// that a zygote forks keep the zygote's.
+QString kindOf(qint64 pid, qint64 root, const QString &parentKind) {
+    if (pid == root)
+        return QStringLiteral("program");
+    if (parentKind == QLatin1String("zygote"))
+        return QStringLiteral("renderer");
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("gone");
+    for (const QByteArray &argument : file.readAll().split('\0'))
+        if (argument.startsWith("--type="))
+            return QString::fromLatin1(argument.mid(7));
+    return QStringLiteral("other");
+}
 } // namespace
 
-double treePssMiB(qint64 pid) {
+QList<ProcessPss> processTree(qint64 pid) {
     const QMultiHash<qint64, qint64> children = childrenByParent();
-    QList<qint64> pending{pid};
-    double total = 0;
+    QList<std::pair<qint64, QString>> pending{{pid, QString()}}; // a process and its parent's kind
+    QList<ProcessPss> tree;
     while (!pending.isEmpty()) {
-        const qint64 next = pending.takeLast();
-        total += pssKiB(next);
-        pending.append(children.values(next));
+        const auto [next, parentKind] = pending.takeLast();
+        const QString kind = kindOf(next, pid, parentKind);
+        tree.append({next, kind, pssKiB(next) / 1024.0});
+        for (qint64 child : children.values(next))
+            pending.append({child, kind});
     }
-    return total / 1024.0;
+    return tree;
+}
+
+double treePssMiB(qint64 pid) {
+    double total = 0;
+    for (const ProcessPss &process : processTree(pid))
+        total += process.pssMiB;
+    return total;
 }

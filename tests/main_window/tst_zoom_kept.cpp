@@ -91,7 +91,9 @@ bool ZoomKeptTest::openArticle(int n, double zoom) {
     const QPoint headline(qRound((100 * n - 50) * zoom), qRound(70 * zoom));
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, headline);
     const QString name = QStringLiteral("/a%1.htm").arg(n);
-    return waitFor([&] { return !completions.isEmpty() && completions.last().at(0).toString().endsWith(name); }) &&
+    return waitFor([&] {
+               return !completions.isEmpty() && completions.last().at(0).toString().endsWith(name);
+           }) &&
            waitFor([&] { return blockWidth(m_reader->web2(), kArticleBlock) > 0; }, 5000);
 }
 
