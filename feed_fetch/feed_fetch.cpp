@@ -34,8 +34,7 @@ FeedFetch::FeedFetch(QNetworkAccessManager *network, const QUrl &address, const 
         return;
     }
     QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(limits.maxRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -51,9 +50,7 @@ FeedFetch::FeedFetch(QNetworkAccessManager *network, const QUrl &address, const 
     m_reply = network->get(request);
     m_reply->setParent(this);
     connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
-        if (isWebScheme(target))
-            emit m_reply->redirectAllowed();
-        else
+        if (!isWebScheme(target))
             fail(FetchFailure::Kind::NotWebAddress);
     });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
@@ -83,8 +80,11 @@ void FeedFetch::finish() {
     const QVariant statusAttribute = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const QNetworkReply::NetworkError error = m_reply->error();
-    if (error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError)
+    if (error == QNetworkReply::TooManyRedirectsError)
         return fail(FetchFailure::Kind::TooManyRedirects);
+    // A redirect to another scheme, or from https down to http.
+    if (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::InsecureRedirectError)
+        return fail(FetchFailure::Kind::NotWebAddress);
     if (status == 0 || (error != QNetworkReply::NoError && status < 400))
         return fail(FetchFailure::Kind::Network, m_reply->errorString());
     if (status == 304) {

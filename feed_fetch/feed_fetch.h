@@ -4,6 +4,7 @@
 #include "feed_fetch/fetch_failure.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QObject>
 #include <QUrl>
 
@@ -27,6 +28,8 @@ struct FetchResult {
     QUrl finalAddress; // after redirects
     FetchFailure failure;
 };
+
+Q_DECLARE_METATYPE(FetchResult)
 
 class FeedFetch : public QObject {
     Q_OBJECT
