@@ -128,8 +128,6 @@ bool FeedSite::hasHeadlines(const QString &page) const {
 }
 
 bool FeedSite::waitsForFirstRound(const QString &page) const {
-    if (hasHeadlines(page))
-        return false;
     for (const QString &address : feedsOf(page))
         if (!m_triedThisRun.contains(address))
             return true;
@@ -315,7 +313,7 @@ bool FeedSite::page(const QByteArray &path, std::function<void(const SitePage &)
     const QString name = QString::fromUtf8(path.startsWith('/') ? path.mid(1) : path);
     if (name != StatusPageName && !categoryPages().contains(name))
         return false;
-    if (name != StatusPageName && waitsForFirstRound(name)) {
+    if (name != StatusPageName && !hasHeadlines(name) && waitsForFirstRound(name)) {
         auto *hold = new Hold{name, std::move(answer), new QTimer(this)};
         hold->timer->setSingleShot(true);
         connect(hold->timer, &QTimer::timeout, this, [this, name] { answerHolds(name, true); });

@@ -75,6 +75,7 @@ private:
     void schedule();
     void startDue();
     void fetched(const QString &address, const FetchResult &result);
+    // Some feed of the page has not been tried yet in this run.
     bool waitsForFirstRound(const QString &page) const;
     bool hasHeadlines(const QString &page) const;
     QStringList feedsOf(const QString &page) const;
