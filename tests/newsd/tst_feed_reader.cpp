@@ -11,6 +11,7 @@
 #include "main_window/run_state.h"
 #include "news_service/news_service.h"
 #include "newsd/news_server.h"
+#include "ui_Unit1.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -45,7 +46,7 @@ private slots:
 private:
     QString linkAt(const QPoint &position);
     void showSports(int selectorFirst);
-    QString articleAddress(const char *name) const { return m_feeds.baseUrl() + QLatin1String(name); }
+    QString articleAddress(const char *file) const { return m_feeds.baseUrl() + QLatin1String(file); }
 
     QTemporaryDir m_dir;
     NewsServer m_feeds;
@@ -68,7 +69,8 @@ void FeedReaderTest::initTestCase() {
         "<?xml version='1.0' encoding='utf-8'?><rss version='2.0'><channel><title>澄川日报</title>";
     int hour = 8;
     for (const char *name : {"a1", "a2", "a3"})
-        feed += "<item><title>标题 " + QByteArray(name) + "</title><link>" + articleAddress(name).toLatin1() +
+        feed += "<item><title>标题 " + QByteArray(name) + "</title><link>" +
+                articleAddress((QByteArray(name) + ".htm").constData()).toLatin1() +
                 "</link><pubDate>Sat, 01 Jun 2024 " + QByteArray::number(hour++) +
                 ":00:00 +0800</pubDate><description>摘要</description></item>";
     m_feeds.setRoute("/sports.xml",
@@ -107,7 +109,8 @@ QString FeedReaderTest::linkAt(const QPoint &position) {
         menu->close();
         return QStringLiteral("no link: ") + menuTexts(menu).join(u',');
     }
-    waitFor([] { return !QApplication::clipboard()->text().isEmpty(); }, 10000);
+    if (!waitFor([] { return !QApplication::clipboard()->text().isEmpty(); }, 10000))
+        return QStringLiteral("nothing copied");
     return QApplication::clipboard()->text();
 }
 
