@@ -87,7 +87,8 @@ void FeedReaderTest::initTestCase() {
                   {"--feeds", feeds.fileName(), "--state", m_dir.filePath("state"), "--refresh", "1",
                    "--port", QString::number(LUMORA_TEST_PRIMARY_PORT), "--port",
                    QString::number(LUMORA_TEST_MIRROR_PORT)});
-    QVERIFY(waitFor([&] { return m_newsdErrors.count("newsd: serving") == 2; }, 10000));
+    QVERIFY2(waitFor([&] { return m_newsdErrors.count("newsd: serving") == 2; }, 10000),
+             m_newsdErrors.constData());
 
     m_reader = std::make_unique<ReaderFixture>();
     m_reader->start();

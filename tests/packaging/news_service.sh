@@ -19,6 +19,10 @@ root=$work/root
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 units=$root/lib/systemd/system
 
+# The units they name (sockets.target, sysinit.target, ...) are this system's, copied into the root.
+[ -d /usr/lib/systemd/system ] || fail "this system has no systemd units to check against"
+mkdir -p "$root/usr/lib/systemd"
+cp -a /usr/lib/systemd/system "$root/usr/lib/systemd/"
 systemd-analyze verify --man=no --root="$root" lumora-newsd.socket lumora-newsd.service ||
   fail "systemd-analyze verify rejects the units"
 security=$(systemd-analyze security --offline=true --root="$root" lumora-newsd.service 2>&1) ||
