@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const qsizetype hrefEnd = page.indexOf('"', at + open.size());
             const QByteArray href = page.mid(at + open.size(), hrefEnd - at - open.size());
             FUZZ_CHECK(isPageAddress(href), shown + "\nhref: " + escaped(href));
-            FUZZ_CHECK(page.mid(hrefEnd, 19) == "\" target=\"_blank\">", shown);
+            static const QByteArray close = "\" target=\"_blank\">";
+            FUZZ_CHECK(page.mid(hrefEnd, close.size()) == close, shown);
         }
     }
     FUZZ_CHECK(links == headlines.size(), shown);
