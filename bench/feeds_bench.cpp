@@ -1,6 +1,7 @@
 // The news server's figures for bench/run: the time to build all eleven category pages from 55
 // fixture feeds of 50 items each (5 feeds a category), in this process and by newsd itself, and
 // newsd's memory after it. newsd is measured from outside: the pages it writes, its /proc entry.
+// Its feeds all come from one host here, so it fetches two at a time, as it would from one site.
 //   feeds_bench NEWSD_BINARY [RUNS]
 #include "feeds/feed_parser.h"
 #include "feeds/feeds_file.h"
@@ -146,8 +147,9 @@ int main(int argc, char *argv[]) {
     for (int run = 0; run < runs; ++run) {
         const QString out = dir.filePath(QStringLiteral("out-%1").arg(run));
         QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QString log = dir.filePath(QStringLiteral("newsd-%1.err").arg(run));
         process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(log);
         QElapsedTimer timer;
         timer.start();
         process.start(newsd, {QStringLiteral("--feeds"), file.fileName(), QStringLiteral("--out"), out});
@@ -164,7 +166,10 @@ int main(int argc, char *argv[]) {
         process.terminate();
         process.waitForFinished();
         if (!complete) {
-            std::fprintf(stderr, "feeds_bench: newsd did not write all eleven pages within 60 s\n");
+            QFile errors(log);
+            errors.open(QIODevice::ReadOnly);
+            std::fprintf(stderr, "feeds_bench: newsd did not write all eleven pages within 60 s:\n%s\n",
+                         errors.readAll().right(2000).constData());
             return 2;
         }
         served << elapsed;
