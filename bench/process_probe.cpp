@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <optional>
+
 namespace {
 // The fields of /proc/<pid>/stat after the command name, which may itself hold spaces and ')'.
 QList<QByteArray> statFields(qint64 pid) {
@@ -15,15 +17,16 @@ QList<QByteArray> statFields(qint64 pid) {
     return end < 0 ? QList<QByteArray>() : line.mid(end + 2).split(' ');
 }
 
-double pssKiB(qint64 pid) {
+// Nothing for a process that has ended, or has ended and not yet been reaped (it maps nothing).
+std::optional<double> pssKiB(qint64 pid) {
     QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
-        return 0; // gone meanwhile
+        return std::nullopt;
     for (const QByteArray &line : file.readAll().split('\n')) {
         if (line.startsWith("Pss:"))
             return line.mid(4).trimmed().split(' ').first().toDouble();
     }
-    return 0;
+    return std::nullopt;
 }
 
 QMultiHash<qint64, qint64> childrenByParent() {
@@ -65,7 +68,8 @@ QList<ProcessPss> processTree(qint64 pid) {
     while (!pending.isEmpty()) {
         const auto [next, parentKind] = pending.takeLast();
         const QString kind = kindOf(next, pid, parentKind);
-        tree.append({next, kind, pssKiB(next) / 1024.0});
+        if (const std::optional<double> pss = pssKiB(next))
+            tree.append({next, kind, *pss / 1024.0});
         for (qint64 child : children.values(next))
             pending.append({child, kind});
     }

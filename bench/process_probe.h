@@ -14,5 +14,5 @@ struct ProcessPss {
     double pssMiB = 0;
 };
 
-// The process and every process descended from it, each with its PSS.
+// The process and every process descended from it that still runs, each with its PSS.
 QList<ProcessPss> processTree(qint64 pid);
