@@ -1,6 +1,8 @@
 #include "application/application.h"
 
+#include "application/application_accessibility.h"
 #include "application/drawing_path.h"
+#include "application/page_accessibility.h"
 #include "application/qt_translations.h"
 #include "application/window_system.h"
 #include "errors/errors.h"
@@ -45,6 +47,7 @@ TApplication::TApplication(int &argc, char **argv) {
     // One design pixel is one screen pixel, whatever the screen's pixels per inch.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     preferX11WindowSystem();
+    enablePageAccessibility();
     const bool software = drawingPathForThisProcess() == DrawingPath::Software;
     if (software) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -65,6 +68,7 @@ TApplication::TApplication(int &argc, char **argv) {
                               : "application object made, OpenGL share context included");
     // Before any window or the HTML engine exists: both take their language from here.
     useChineseForQtTexts();
+    installApplicationAccessibility();
     Application = this;
 }
 
@@ -74,8 +78,11 @@ TApplication::~TApplication() {
 }
 
 void TApplication::SetTitle(const QString &title) {
+    // The title captions the error report. It is not Qt's display name, which Qt would append
+    // to every window's name ("Lumora V1.21 — Lumora") on the taskbar.
     m_title = title;
-    QGuiApplication::setApplicationDisplayName(title);
+    QGuiApplication::setApplicationName(title.toLower());
+    QGuiApplication::setDesktopFileName(title.toLower());
 }
 
 QString TApplication::ExeName() const {

@@ -11,8 +11,8 @@ class QWidget;
 class TApplication {
 public:
     // Chooses the window system (X11 first) and how the window draws (OpenGL, or software
-    // where no GPU is reached), prepares the HTML engine for it, then creates the Qt
-    // application object, whose own texts are Chinese. One per process.
+    // where no GPU is reached), prepares the HTML engine for it and for screen readers, then
+    // creates the Qt application object, whose own texts are Chinese. One per process.
     TApplication(int &argc, char **argv);
     ~TApplication();
     TApplication(const TApplication &) = delete;

@@ -28,6 +28,8 @@ constexpr int kClicks = 3;
 constexpr int kSettleMs = 1000;
 constexpr int kPollMs = 4;
 constexpr int kEarlyIterations = 20;
+constexpr int kLoadsPerSample = 100;
+constexpr int kSampleSettleMs = 300;
 
 void report(const char *name, double value) {
     std::printf("%s %.1f\n", name, value);
@@ -42,6 +44,16 @@ Scenario::Options Scenario::parse(const QStringList &arguments) {
             options.base = arguments.at(i + 1);
         else if (arguments.at(i) == QLatin1String("--iterations"))
             options.iterations = arguments.at(i + 1).toInt();
+        else if (arguments.at(i) == QLatin1String("--long")) {
+            const QStringList counts = arguments.at(i + 1).split(QLatin1Char(','));
+            options.longCategories = counts.value(0).toInt();
+            options.longArticles = counts.value(1).toInt();
+        }
+    }
+    if (options.longCategories > 0 &&
+        (options.longArticles <= 0 || options.longArticles > options.longCategories)) {
+        std::fprintf(stderr, "--long CATEGORIES,ARTICLES needs 0 < ARTICLES <= CATEGORIES\n");
+        std::exit(2);
     }
     if (!options.base.startsWith(QLatin1String("http://")) || !options.base.endsWith(QLatin1Char('/')) ||
         options.iterations < kEarlyIterations) {
@@ -69,7 +81,8 @@ void Scenario::onHeadline(const QString &url) {
     if (!m_started && m_article.at >= 0) {
         m_started = true;
         report("panes", m_headline.at);
-        QTimer::singleShot(0, this, &Scenario::run);
+        QTimer::singleShot(0, this,
+                           m_options.longCategories > 0 ? &Scenario::runLongSession : &Scenario::run);
     }
     if (m_loop)
         m_loop->quit();
@@ -80,38 +93,44 @@ void Scenario::onArticle(const QString &url) {
     if (!m_started && m_headline.at >= 0) {
         m_started = true;
         report("panes", m_article.at);
-        QTimer::singleShot(0, this, &Scenario::run);
+        QTimer::singleShot(0, this,
+                           m_options.longCategories > 0 ? &Scenario::runLongSession : &Scenario::run);
     }
     if (m_loop)
         m_loop->quit();
+}
+
+double Scenario::showCategory(int n) {
+    const QString page = m_options.base + headlinePage(n);
+    const double clicked = msSinceProcessStart();
+    m_subject.showCategory(n);
+    if (!waitFor(m_headline, page, clicked, kTimeoutMs))
+        fail(QStringLiteral("headline page %1 did not complete").arg(page));
+    return m_headline.at - clicked;
+}
+
+double Scenario::openArticle(int index) {
+    const Link link = findLink(index);
+    waitUntilDrawn();
+    QWebEngineView *view = m_subject.headlineView();
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    for (int click = 1;; ++click) {
+        const double opened = msSinceProcessStart();
+        QTest::mouseClick(target, Qt::LeftButton, {}, link.position);
+        if (waitFor(m_article, link.url, opened, kReclickMs))
+            return m_article.at - opened;
+        if (click == kClicks)
+            fail(QStringLiteral("article %1 did not complete").arg(link.url));
+        report("reclick", click);
+    }
 }
 
 void Scenario::run() {
     settle(kSettleMs);
     reportMemory("pss_start");
     for (int i = 0; i < m_options.iterations; ++i) {
-        const QString page = m_options.base + headlinePage(i % kCategories + 1);
-        const double clicked = msSinceProcessStart();
-        m_subject.showCategory(i % kCategories + 1);
-        if (!waitFor(m_headline, page, clicked, kTimeoutMs))
-            fail(QStringLiteral("headline page %1 did not complete").arg(page));
-        report("click", m_headline.at - clicked);
-
-        const Link link = findLink(i % kLinksPerPage);
-        waitUntilDrawn();
-        QWebEngineView *view = m_subject.headlineView();
-        QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-        double opened = 0;
-        for (int click = 1;; ++click) {
-            opened = msSinceProcessStart();
-            QTest::mouseClick(target, Qt::LeftButton, {}, link.position);
-            if (waitFor(m_article, link.url, opened, kReclickMs))
-                break;
-            if (click == kClicks)
-                fail(QStringLiteral("article %1 did not complete").arg(link.url));
-            report("reclick", click);
-        }
-        report("article", m_article.at - opened);
+        report("click", showCategory(i % kCategories + 1));
+        report("article", openArticle(i % kLinksPerPage));
 
         if (i + 1 == kEarlyIterations) {
             settle(kSettleMs);
@@ -121,6 +140,39 @@ void Scenario::run() {
     settle(kSettleMs);
     reportMemory("pss_end");
     QTimer::singleShot(0, m_subject.window(), &QWidget::close);
+}
+
+void Scenario::runLongSession() {
+    const int categories = m_options.longCategories;
+    const int every = categories / m_options.longArticles;
+    int loads = 0;
+    int articles = 0;
+    auto loaded = [&] {
+        if (++loads % kLoadsPerSample == 0)
+            reportSample(loads);
+    };
+    for (int i = 0; i < categories; ++i) {
+        showCategory(i % kCategories + 1);
+        loaded();
+        if ((i + 1) % every == 0 && articles < m_options.longArticles) {
+            openArticle(articles++ % kLinksPerPage);
+            loaded();
+        }
+    }
+    settle(kSettleMs);
+    QTimer::singleShot(0, m_subject.window(), &QWidget::close);
+}
+
+void Scenario::reportSample(int loads) {
+    settle(kSampleSettleMs);
+    const QList<ProcessPss> tree = processTree(getpid());
+    double total = 0;
+    for (const ProcessPss &process : tree) {
+        total += process.pssMiB;
+        std::printf("process %d %s %.1f\n", loads, qPrintable(process.kind), process.pssMiB);
+    }
+    std::printf("sample %d %.1f %lld\n", loads, total, qint64(tree.size()));
+    std::fflush(stdout);
 }
 
 bool Scenario::waitFor(const Completion &completion, const QString &url, double since, int timeoutMs) {

@@ -4,6 +4,11 @@
 // switch and an article opened from a new-window link (click and article, ms each), pss_20 after
 // the first 20 iterations and pss_end after the last (MiB, the process with all its descendants);
 // reclick when a new-window link had to be clicked again, error and exit status 1 on a failure.
+//
+// With --long CATEGORIES,ARTICLES it runs a long session instead: that many category switches,
+// an article after every (CATEGORIES / ARTICLES)th one, and after every 100 loads (switches and
+// articles together) "sample LOADS PSS PROCESSES" with one "process LOADS KIND PSS" line for each
+// process of the tree.
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -18,6 +23,8 @@ public:
     struct Options {
         QString base; // the news server, ending in '/'
         int iterations = 200;
+        int longCategories = 0; // a long session when more than 0
+        int longArticles = 0;
     };
     // Parses --base URL and --iterations N; exits with a message when they are unusable.
     static Options parse(const QStringList &arguments);
@@ -40,6 +47,12 @@ private:
     void onHeadline(const QString &url);
     void onArticle(const QString &url);
     void run();
+    void runLongSession();
+    // Shows category n and waits for its page; returns the time it took.
+    double showCategory(int n);
+    // Clicks new-window link index of the headline page and waits for its article; returns the time.
+    double openArticle(int index);
+    void reportSample(int loads);
     bool waitFor(const Completion &completion, const QString &url, double since, int timeoutMs);
     QVariant evaluate(const QString &script);
     Link findLink(int index);

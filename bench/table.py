@@ -14,6 +14,8 @@ import sys
 RATIO_TARGET = 1.05
 SHOWN_TARGET = 0.50
 GROWTH_TARGET = 10.0
+LONG_GROWTH_TARGET = 3.0
+LONG_GROWTH_FROM = 200
 
 
 def read_run(path):
@@ -45,6 +47,41 @@ def read_program(results, name):
 
 def median(runs, key):
     return statistics.median(run[key] for run in runs)
+
+
+def long_session(results):
+    """Prints the long session's figures; False when a target is not met."""
+    path = os.path.join(results, "long.out")
+    if not os.path.exists(path):
+        return True
+    samples, kinds = {}, {}
+    with open(path) as f:
+        for line in f:
+            fields = line.split()
+            if fields[:1] == ["sample"]:
+                samples[int(fields[1])] = (float(fields[2]), int(fields[3]))
+            elif fields[:1] == ["process"]:
+                by_kind = kinds.setdefault(int(fields[1]), {})
+                by_kind[fields[2]] = by_kind.get(fields[2], 0.0) + float(fields[3])
+    if LONG_GROWTH_FROM not in samples:
+        print("\nThe long session ended before load %d." % LONG_GROWTH_FROM)
+        return False
+    last = max(samples)
+    start, end = samples[LONG_GROWTH_FROM][0], samples[last][0]
+    growth = (end - start) / start * 100.0
+    counts = sorted({count for _, count in samples.values()})
+    growth_ok, count_ok = growth <= LONG_GROWTH_TARGET, len(counts) == 1
+    print(f"\nLong session of the reader, {last} loads (category switches and articles), PSS sampled "
+          f"every 100 loads:")
+    print(f"- PSS at load {LONG_GROWTH_FROM} {start:.1f} MiB, at load {last} {end:.1f} MiB: growth "
+          f"{growth:+.1f} % (target ≤ {LONG_GROWTH_TARGET:.0f} %: {'met' if growth_ok else 'NOT MET'})")
+    print(f"- processes in the tree: {', '.join(map(str, counts))} "
+          f"(target constant: {'met' if count_ok else 'NOT MET'})")
+    by_kind = ", ".join(f"{kind} {kinds[LONG_GROWTH_FROM].get(kind, 0):.1f} → {kinds[last].get(kind, 0):.1f}"
+                        for kind in sorted(set(kinds[LONG_GROWTH_FROM]) | set(kinds[last])))
+    print(f"- by process (MiB, load {LONG_GROWTH_FROM} → {last}): {by_kind}")
+    print("- every sample: " + ", ".join(f"{n}: {pss:.0f}" for n, (pss, _) in sorted(samples.items())))
+    return growth_ok and count_ok
 
 
 def main():
@@ -95,6 +132,18 @@ def main():
                                ("article", "article")))
         print(f"\nDiagnostic, not a target: the reader on the OpenGL path, as the baseline draws: "
               f"{figures} ({len(opengl)} runs).")
+    accessibility_off = read_program(results, "a11y_off")
+    if accessibility_off:
+        print("\nThe engine's page accessibility, on by default, against off "
+              "(QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY=0), no screen reader listening; "
+              "the spread is the lowest and highest of the reader's runs with it on:")
+        for label, key in (("window shown", "shown"), ("placeholders painted", "painted"),
+                           ("category click", "click"), ("article", "article"), ("PSS after start-up", "pss_start")):
+            on, off = median(reader, key), median(accessibility_off, key)
+            low, high = min(run[key] for run in reader), max(run[key] for run in reader)
+            unit = "MiB" if key.startswith("pss") else "ms"
+            print(f"- {label}: {on:.1f} {unit} on, {off:.1f} {unit} off ({on - off:+.1f}; spread {low:.1f}–{high:.1f})")
+    met &= long_session(results)
     reclicks = sum(run["reclicks"] for run in reader), sum(run["reclicks"] for run in baseline)
     if any(reclicks):
         print(f"\nLinks clicked again after a dropped click: Lumora {reclicks[0]}, baseline {reclicks[1]}.")

@@ -19,7 +19,7 @@ public:
     void programNavigationEnded() { m_programNavigation.clear(); }
 
 signals:
-    // JSON: {"event": "ready"|"load", "top": bool, "body": bool, "url": text}
+    // JSON: {"event": "ready"|"load"|"focus", "top": bool, "body": bool, "url": text, "title": text}
     void frameReport(const QString &json);
 
 protected:

@@ -37,18 +37,26 @@ QString PageScripts::hideScrollBars() {
         .arg(kHideScrollBars);
 }
 
+QString PageScripts::nameDocument(const QString &name) {
+    return QStringLiteral("document.documentElement.setAttribute('aria-label', %1);")
+        .arg(javaScriptString(name));
+}
+
 QString PageScripts::frameReport(const QString &token) {
     return QStringLiteral(R"JS(
 (function () {%1
   var token = %2;
   function report(event) {
-    console.log(token + JSON.stringify({event: event, top: window === window.top,
-                                        body: !!document.body, url: String(location.href)}));
+    console.log(token + JSON.stringify({event: event, top: window === window.top, body: !!document.body,
+                                        url: String(location.href), title: String(document.title)}));
   }
   var body = document.body;
   if (body && String(body.getAttribute('scroll') || '').toLowerCase() === 'no')
     hideScrollBars();
   report('ready');
+  // The engine moves the focus into a page that has none of the keyboard's only for a screen
+  // reader's focus action; a page's own focus() waits until the page has the keyboard.
+  document.addEventListener('focusin', function () { report('focus'); }, true);
   if (document.readyState === 'complete') report('load');
   else window.addEventListener('load', function () { report('load'); });
 })();

@@ -6,8 +6,10 @@
 namespace PageScripts {
 // Hides the shown document's scroll bars, as the old scroll="no" body attribute did.
 QString hideScrollBars();
+// Names the document for assistive technology, in place of its title.
+QString nameDocument(const QString &name);
 // Injected into every frame: hides the scroll bars of a body that asks for it with scroll="no",
-// and reports the frame's DOM-ready and load on the console as token + JSON
-// {"event": "ready"|"load", "top": bool, "body": bool, "url": text}.
+// and reports the frame's DOM-ready, its load and the focus moving into it on the console as
+// token + JSON {"event": "ready"|"load"|"focus", "top": bool, "body": bool, "url": text, "title": text}.
 QString frameReport(const QString &token);
 } // namespace PageScripts

@@ -15,6 +15,11 @@ struct PaneOptions {
     bool printEnabled = false;
     // What the pane shows before one of our local pages has painted.
     QColor backdrop = Qt::white;
+    // The zoom the pane shows its pages at, until its engine is up.
+    double zoomFactor = 1.0;
+    // Documents titled standInTitle are named standInName for assistive technology.
+    QString standInTitle;
+    QString standInName;
 };
 
 // The engine's start: a pane's engine comes up after the window's first paint.

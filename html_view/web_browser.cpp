@@ -15,6 +15,7 @@
 #include "html_view/stalled_load_watch.h"
 #include "startup_trace/startup_trace.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QJsonDocument>
@@ -112,6 +113,7 @@ void TWebBrowser::startEngine() {
                                      m_options.scriptPopupsAllowed);
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
+    m_view->setZoomFactor(m_options.zoomFactor);
     // Our own menu, in our language, with what a reader has use for.
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TWebBrowser::showContextMenu);
@@ -149,6 +151,16 @@ void TWebBrowser::setScriptPopupsAllowed(bool allowed) {
 
 void TWebBrowser::setProgressColors(const QColor &start, const QColor &end) {
     m_loadIndicator->setColors(start, end);
+}
+
+double TWebBrowser::zoomFactor() const {
+    return m_view ? m_view->zoomFactor() : m_options.zoomFactor;
+}
+
+void TWebBrowser::setZoomFactor(double factor) {
+    m_options.zoomFactor = factor;
+    if (m_view)
+        m_view->setZoomFactor(factor);
 }
 
 void TWebBrowser::setLoadTimeout(int milliseconds) {
@@ -283,16 +295,38 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
 
 void TWebBrowser::onFrameReport(const QString &json) {
     const QJsonObject report = QJsonDocument::fromJson(json.toUtf8()).object();
-    const bool top = report.value(QLatin1String("top")).toBool();
-    if (top) {
+    const QString event = report.value(QLatin1String("event")).toString();
+    if (event == QLatin1String("focus")) {
+        // A screen reader moved its focus into the page: the keyboard follows, so that Enter
+        // acts on the link it reads out.
+        if (!m_view->hasFocus())
+            m_view->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (report.value(QLatin1String("top")).toBool()) {
         // The top document exists from the moment it is parsed, before its frames have loaded.
         m_shown.document.loaded = true;
         m_shown.document.hasBody = report.value(QLatin1String("body")).toBool();
+        if (event == QLatin1String("ready"))
+            nameDocumentForScreenReaders(report.value(QLatin1String("title")).toString());
         return;
     }
     // The engine reports no frame loads of its own; the frame's script does.
-    if (report.value(QLatin1String("event")).toString() == QLatin1String("load"))
+    if (event == QLatin1String("load"))
         emit OnDocumentComplete(report.value(QLatin1String("url")).toString());
+}
+
+void TWebBrowser::setDocumentNameForTitle(const QString &title, const QString &name) {
+    m_options.standInTitle = title;
+    m_options.standInName = name;
+}
+
+void TWebBrowser::nameDocumentForScreenReaders(const QString &title) {
+    // Only while a screen reader listens: the name is an attribute of the page, which a saved copy
+    // would carry.
+    if (QAccessible::isActive() && !m_options.standInName.isEmpty() && title == m_options.standInTitle)
+        m_page->runJavaScript(PageScripts::nameDocument(m_options.standInName),
+                              QWebEngineScript::ApplicationWorld);
 }
 
 void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request) {

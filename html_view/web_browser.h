@@ -66,6 +66,15 @@ public:
     // left end to its right (the skin's title bar gradient).
     void setProgressColors(const QColor &start, const QColor &end);
 
+    // The zoom the pages are shown at (1.0 is 100 %), as the keys and Ctrl+wheel leave it. It
+    // stays when the pane shows another page, a new window included.
+    double zoomFactor() const;
+    void setZoomFactor(double factor);
+
+    // A title that names nothing for a person (a news service's agreed title, say): documents
+    // carrying it are named `name` for assistive technology instead.
+    void setDocumentNameForTitle(const QString &title, const QString &name);
+
     // A load that has not finished after this long is abandoned and shows the error page.
     void setLoadTimeout(int milliseconds);
 
@@ -102,6 +111,7 @@ private:
     void useBackgroundFor(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onFrameReport(const QString &json);
+    void nameDocumentForScreenReaders(const QString &title);
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);
     // This pane shows a new window that another pane's page asked for.
     void showNewWindow(QWebEngineNewWindowRequest &request);

@@ -45,7 +45,7 @@ void TWebBrowser::zoomIn() {
     const auto next = std::find_if(kZoomLevels.begin(), kZoomLevels.end(),
                                    [now](double level) { return level > now + kZoomTolerance; });
     if (next != kZoomLevels.end())
-        m_view->setZoomFactor(*next);
+        setZoomFactor(*next);
 }
 
 void TWebBrowser::zoomOut() {
@@ -55,12 +55,12 @@ void TWebBrowser::zoomOut() {
     const auto next = std::find_if(kZoomLevels.rbegin(), kZoomLevels.rend(),
                                    [now](double level) { return level < now - kZoomTolerance; });
     if (next != kZoomLevels.rend())
-        m_view->setZoomFactor(*next);
+        setZoomFactor(*next);
 }
 
 void TWebBrowser::resetZoom() {
     if (m_view)
-        m_view->setZoomFactor(1.0);
+        setZoomFactor(1.0);
 }
 
 FindBar *TWebBrowser::findBar() {

@@ -42,6 +42,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
     // the selectors) from the skin: the design's border widths, colours and title font of those
     // controls are replaced by the style's. Their look is edited in resources/skins/DeepBlue.sui.
     m_ui->suim->setFileTheme(m_ui->suif);
+    followShownPosition(this);
     connectHandlers();
     Application->guard([this] { FormCreate(); });
 }
@@ -75,6 +76,8 @@ void TForm1::connectHandlers() {
     bind(ui.suiRadioButton11, &TsuiRadioButton::clicked, &TForm1::suiRadioButton11Click);
     bind(ui.suiRadioButton12, &TsuiRadioButton::clicked, &TForm1::suiRadioButton12Click);
 
+    nameDocumentsForScreenReaders();
+
     // Ctrl+S is the save icon's click, wherever the focus is in the window.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, ui.Image1,
             &TImage::click);
@@ -83,6 +86,20 @@ void TForm1::connectHandlers() {
     for (TWebBrowser *pane : {ui.web1, ui.web2}) {
         connect(pane, &TWebBrowser::saveFailed, this, report);
         connect(pane, &TWebBrowser::printFailed, this, report);
+    }
+}
+
+// A screen reader hears the pane's content and the category shown for a page that carries the
+// news service's agreed title (the local pages too), not that title.
+void TForm1::nameDocumentsForScreenReaders() {
+    const QString agreedTitle = widenFromCodePage(SentinelTitle);
+    m_ui->web1->setDocumentNameForTitle(agreedTitle, m_ui->gb1->caption());
+    m_ui->web2->setDocumentNameForTitle(agreedTitle, m_ui->gb2->caption());
+    for (int n = 1; n <= int(CategoryTable.size()); ++n) {
+        TsuiRadioButton *selector = categorySelector(n);
+        connect(selector, &TsuiRadioButton::clicked, this, [this, agreedTitle, selector] {
+            m_ui->web1->setDocumentNameForTitle(agreedTitle, selector->caption());
+        });
     }
 }
 
@@ -105,6 +122,8 @@ void TForm1::FormCreate() {
         m_ui->suiForm1->setFrameWidth(m_settingsAtStart.width);
         m_ui->suiForm1->setFrameHeight(m_settingsAtStart.height);
         move(m_settingsAtStart.left, m_settingsAtStart.top);
+        m_ui->web1->setZoomFactor(m_settingsAtStart.web1Zoom / 100.0);
+        m_ui->web2->setZoomFactor(m_settingsAtStart.web2Zoom / 100.0);
     } else {
         Position = poScreenCenter;
         state.NewsBase = PrimaryNewsBase;
@@ -121,8 +140,11 @@ void TForm1::FormClose() {
     settings.newsUrl = runState().NewsBase;
     settings.width = m_ui->suiForm1->frameWidth();
     settings.height = m_ui->suiForm1->frameHeight();
-    settings.left = x();
-    settings.top = y();
+    const QPoint place = shownWindowPosition(this).value_or(pos());
+    settings.left = place.x();
+    settings.top = place.y();
+    settings.web1Zoom = qRound(m_ui->web1->zoomFactor() * 100);
+    settings.web2Zoom = qRound(m_ui->web2->zoomFactor() * 100);
     TIniFile ini(configPath());
     settings.write(ini, windowSystemKeepsPositions() ? ReaderSettings::Position::Known
                                                      : ReaderSettings::Position::KeptByWindowSystem);
@@ -198,6 +220,7 @@ void TForm1::showEvent(QShowEvent *event) {
 
 void TForm1::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    keepSizeReachable(this);
     Application->guard([this] { FormResize(); });
 }
 

@@ -63,6 +63,7 @@ private:
     void bind(Sender *sender, Signal signal, void (TForm1::*handler)(Args...),
               Qt::ConnectionType type = Qt::AutoConnection);
     void categoryClick(int n);
+    void nameDocumentsForScreenReaders();
     // The controls that Tab visits, in the design's order, then the title bar's buttons.
     QList<QWidget *> tabStops() const;
 

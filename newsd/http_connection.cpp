@@ -114,6 +114,8 @@ void HttpConnection::sendFile(const HttpHeaders &headers, std::unique_ptr<QFile>
 }
 
 void HttpConnection::pumpFile() {
+    if (!m_file && m_socket->bytesToWrite() == 0)
+        emit drained();
     while (m_file && m_socket->bytesToWrite() < HighWater) {
         if (m_socket->state() != QAbstractSocket::ConnectedState) {
             m_file.reset();
@@ -127,6 +129,23 @@ void HttpConnection::pumpFile() {
         }
         m_socket->write(chunk);
     }
+}
+
+void HttpConnection::startStream(int status, const HttpHeaders &headers) {
+    m_socket->write(responseHead(status, headers));
+}
+
+void HttpConnection::writeToStream(const QByteArray &bytes) {
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->write(bytes);
+}
+
+qint64 HttpConnection::bytesToWrite() const {
+    return m_socket->bytesToWrite();
+}
+
+bool HttpConnection::isOpen() const {
+    return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void HttpConnection::sendRawAndClose(const QByteArray &bytes) {

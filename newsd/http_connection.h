@@ -22,6 +22,11 @@ public:
     // Streams the file after the head, a chunk at a time as the socket drains.
     void sendFile(const HttpHeaders &headers, std::unique_ptr<QFile> file, bool headOnly);
     void sendRawAndClose(const QByteArray &bytes);
+    // The head, then bytes as they are written, until the client closes.
+    void startStream(int status, const HttpHeaders &headers);
+    void writeToStream(const QByteArray &bytes);
+    qint64 bytesToWrite() const;
+    bool isOpen() const;
     void closeNow();
 
     static constexpr qsizetype MaxHeadSize = 64 * 1024;
@@ -29,6 +34,7 @@ public:
 signals:
     void headReceived(const QByteArray &head);
     void headTooLarge();
+    void drained(); // everything written so far has gone out
 
 private:
     void readHead();

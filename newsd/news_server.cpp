@@ -48,6 +48,23 @@ QByteArray errorBody(int status, const QByteArray &text) {
            QByteArray::number(status) + ' ' + text + "</h1></body></html>\n";
 }
 
+QByteArray headerOf(const NewsServer::Headers &headers, QByteArrayView name) {
+    for (const auto &[key, value] : headers)
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+// A conditional request for what the route's validators say the client already has.
+bool notModified(const NewsServer::Request &request, const NewsServer::Headers &routeHeaders) {
+    const QByteArray etag = headerOf(routeHeaders, "ETag");
+    const QByteArray lastModified = headerOf(routeHeaders, "Last-Modified");
+    const QByteArray ifNoneMatch = request.header("If-None-Match");
+    if (!etag.isEmpty() && !ifNoneMatch.isEmpty())
+        return ifNoneMatch == etag || ifNoneMatch == "*";
+    return !lastModified.isEmpty() && request.header("If-Modified-Since") == lastModified;
+}
+
 constexpr char GarbageRaw[] = "\x16\x03\x01 not http at all \xff\xfe\x00\x01\r\n\r\n";
 const QByteArray GarbageBytes(GarbageRaw, sizeof GarbageRaw - 1);
 
@@ -75,6 +92,18 @@ bool NewsServer::listen(quint16 port, const QHostAddress &address) {
     }
     connect(server, &QTcpServer::newConnection, this, [this, server] { acceptConnections(server); });
     m_listeners.append({server, address});
+    return true;
+}
+
+bool NewsServer::listenDescriptor(qintptr descriptor) {
+    auto *server = new QTcpServer(this);
+    if (!server->setSocketDescriptor(descriptor)) {
+        m_errorString = server->errorString();
+        delete server;
+        return false;
+    }
+    connect(server, &QTcpServer::newConnection, this, [this, server] { acceptConnections(server); });
+    m_listeners.append({server, server->serverAddress()});
     return true;
 }
 
@@ -125,6 +154,10 @@ void NewsServer::setRoot(const QString &folder) {
 
 QString NewsServer::root() const {
     return m_root;
+}
+
+void NewsServer::setPageSource(PageSource source) {
+    m_pageSource = std::move(source);
 }
 
 void NewsServer::setRoute(const QByteArray &path, const Route &route) {
@@ -194,16 +227,41 @@ void NewsServer::answer(HttpConnection *connection, const Request &request) {
         respond(connection, request, 405, headers, body);
         return;
     }
-    const auto route = m_routes.constFind(targetPath(request.target));
-    if (route != m_routes.cend())
+    const QByteArray path = targetPath(request.target);
+    const auto route = m_routes.constFind(path);
+    if (route != m_routes.cend()) {
         answerRoute(connection, request, *route);
-    else
-        answerFile(connection, request);
+        return;
+    }
+    if (m_pageSource) {
+        const QPointer<HttpConnection> alive(connection);
+        const QPointer<NewsServer> self(this);
+        auto answerPage = [self, alive, request](const Page &page) {
+            if (!self || !alive)
+                return;
+            const Headers headers =
+                mergedHeaders(baseHeaders(page.contentType, page.body.size()), page.headers);
+            self->respond(alive, request, page.status, headers, page.body);
+        };
+        if (m_pageSource(path, answerPage))
+            return;
+    }
+    answerFile(connection, request);
 }
 
 void NewsServer::answerRoute(HttpConnection *connection, const Request &request, const Route &route) {
     switch (route.kind) {
     case Route::Kind::Fixed:
+        if (notModified(request, route.headers)) {
+            Headers headers = baseHeaders({}, 0);
+            for (const auto &[name, value] : route.headers)
+                if (name.compare("ETag", Qt::CaseInsensitive) == 0 ||
+                    name.compare("Last-Modified", Qt::CaseInsensitive) == 0)
+                    headers.append({name, value});
+            respond(connection, request, 304, headers, {});
+            return;
+        }
+        Q_FALLTHROUGH();
     case Route::Kind::Redirect: {
         const Headers headers =
             mergedHeaders(baseHeaders(route.contentType, route.body.size()), route.headers);
@@ -221,7 +279,32 @@ void NewsServer::answerRoute(HttpConnection *connection, const Request &request,
         connection->closeNow();
         log(request.port, request.method, request.target, "closed", 0);
         return;
+    case Route::Kind::Endless:
+        streamEndlessly(connection, request, route);
+        return;
     }
+}
+
+void NewsServer::streamEndlessly(HttpConnection *connection, const Request &request, const Route &route) {
+    Headers headers;
+    headers.append({"Content-Type", route.contentType});
+    headers.append({QByteArrayLiteral("Connection"), QByteArrayLiteral("close")});
+    connection->startStream(200, headers);
+    log(request.port, request.method, request.target, "endless", 0);
+    const QByteArray body = route.body.isEmpty() ? QByteArray(4096, ' ') : route.body;
+    if (route.intervalMs > 0) {
+        auto *timer = new QTimer(connection);
+        connect(timer, &QTimer::timeout, connection, [connection, body] { connection->writeToStream(body); });
+        timer->start(route.intervalMs);
+        return;
+    }
+    // As fast as the client takes it, with no more than a few chunks waiting in the socket.
+    auto feed = [connection, body] {
+        while (connection->isOpen() && connection->bytesToWrite() < 4 * body.size() + 65536)
+            connection->writeToStream(body);
+    };
+    connect(connection, &HttpConnection::drained, connection, feed);
+    feed();
 }
 
 void NewsServer::answerFile(HttpConnection *connection, const Request &request) {

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class HttpConnection;
 class QTcpServer;
 
@@ -29,7 +31,7 @@ public:
 
     // A scripted answer for one path; it takes precedence over files.
     struct Route {
-        enum class Kind { Fixed, Hang, Garbage, Redirect, CloseImmediately };
+        enum class Kind { Fixed, Hang, Garbage, Redirect, CloseImmediately, Endless };
         Kind kind = Kind::Fixed;
         int status = 200;
         QByteArray contentType;
@@ -42,7 +44,25 @@ public:
         static Route garbage();                            // send bytes that are not HTTP, then close
         static Route redirect(const QByteArray &location); // 302 Found
         static Route closeImmediately();                   // close without a byte of answer
+        // 200 without a length, then body written again and again, every intervalMs (0: as fast
+        // as the client reads), until the client closes.
+        static Route endless(const QByteArray &contentType, const QByteArray &body, int intervalMs);
+        int intervalMs = 0;
     };
+    // A Fixed route with an ETag or a Last-Modified header answers 304 Not Modified to a request
+    // that names them in If-None-Match or If-Modified-Since.
+
+    // An answer made by a page source.
+    struct Page {
+        int status = 200;
+        QByteArray contentType;
+        QByteArray body;
+        Headers headers;
+    };
+    // Answers the requests for path through answer, now or later, and returns true; or returns
+    // false for a path that is not its own, which is then looked for in the folder. answer does
+    // nothing once the client has gone.
+    using PageSource = std::function<bool(const QByteArray &path, std::function<void(const Page &)> answer)>;
 
     explicit NewsServer(QObject *parent = nullptr);
     ~NewsServer() override;
@@ -51,6 +71,8 @@ public:
     bool listen(quint16 port, const QHostAddress &address = QHostAddress::LocalHost);
     // Listens on a free port and returns it, or 0 on failure.
     quint16 listenAny(const QHostAddress &address = QHostAddress::LocalHost);
+    // Takes a socket that already listens, as a service manager hands it over.
+    bool listenDescriptor(qintptr descriptor);
     QList<quint16> ports() const;
     QString errorString() const;
     // "http://127.0.0.1:<port>/"; the first port when none is given.
@@ -60,6 +82,8 @@ public:
 
     void setRoot(const QString &folder);
     QString root() const;
+    // Asked before the folder, after the routes.
+    void setPageSource(PageSource source);
 
     // path is the request path without query, e.g. "/news.htm".
     void setRoute(const QByteArray &path, const Route &route);
@@ -86,6 +110,7 @@ private:
     void answer(HttpConnection *connection, const Request &request);
     void answerRoute(HttpConnection *connection, const Request &request, const Route &route);
     void answerFile(HttpConnection *connection, const Request &request);
+    void streamEndlessly(HttpConnection *connection, const Request &request, const Route &route);
     void respond(HttpConnection *connection, const Request &request, int status, const Headers &headers,
                  const QByteArray &body);
     void log(quint16 port, const QByteArray &method, const QByteArray &target, const QByteArray &status,
@@ -94,6 +119,7 @@ private:
     QList<Listener> m_listeners;
     QString m_errorString;
     QString m_root;
+    PageSource m_pageSource;
     QHash<QByteArray, Route> m_routes;
     QHash<QByteArray, int> m_delays;
     QList<Request> m_requests;

@@ -1,10 +1,20 @@
-// newsd: serves a folder over HTTP on one or more local ports and logs every request.
+// newsd: serves the reader's headline pages over HTTP on one or more local ports, from a folder
+// (--root) or built from RSS and Atom feeds (--feeds); writes those pages to a folder (--out);
+// shows what a feed holds (--dump-feed). Logs every request.
+#include "feed_fetch/feed_fetch.h"
+#include "feed_site/dump_feed.h"
+#include "feed_site/feed_site.h"
+#include "feeds/feed_decoding.h"
+#include "feeds/feed_parser.h"
 #include "newsd/news_server.h"
+#include "newsd/systemd_sockets.h"
 #include "unix_signals/terminate_request.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 
 #include <cstdio>
 
@@ -20,57 +30,188 @@ int fail(const QString &message) {
     return 2;
 }
 
+int printFeed(const QByteArray &bytes, const QUrl &address, const QByteArray &contentType) {
+    const ParsedFeed feed = parseFeed(bytes, address, charsetOfContentType(contentType));
+    if (!feed.isFeed) {
+        printLine(stderr, QStringLiteral("newsd: %1 is not an RSS or Atom feed (root element: %2)")
+                              .arg(address.toString(),
+                                   feed.rootElement.isEmpty() ? QStringLiteral("none") : feed.rootElement));
+        return 1;
+    }
+    for (const FeedItem &item : feed.items)
+        std::fputs(itemJsonLine(item).constData(), stdout);
+    std::fflush(stdout);
+    printLine(stderr, QStringLiteral("newsd: \"%1\": %2 items, read as %3")
+                          .arg(feed.title)
+                          .arg(feed.items.size())
+                          .arg(QString::fromLatin1(feed.encoding)));
+    return 0;
+}
+
+int dumpFeed(QCoreApplication &app, const QString &source) {
+    if (QFileInfo(source).isFile()) {
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1: %2").arg(source, file.errorString()));
+        return printFeed(file.read(FetchLimits().maxBytes),
+                         QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()), {});
+    }
+    const QUrl address(source);
+    if (address.scheme() != u"http" && address.scheme() != u"https")
+        return fail(QStringLiteral("\"%1\" is neither a file nor an http or https address").arg(source));
+    QNetworkAccessManager network;
+    int status = 1;
+    auto *fetch = new FeedFetch(&network, address, {}, {}, FetchLimits(), &app);
+    QObject::connect(fetch, &FeedFetch::finished, &app, [&](const FetchResult &result) {
+        if (result.outcome == FetchResult::Outcome::Fetched)
+            status = printFeed(result.body, result.finalAddress, result.contentType);
+        else
+            printLine(stderr, QStringLiteral("newsd: %1: %2").arg(source, result.failure.english()));
+        app.quit();
+    });
+    app.exec();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("newsd"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Serves a folder of news pages over HTTP."));
+    parser.setApplicationDescription(
+        QStringLiteral("Serves the reader's headline pages: a folder of pages, or pages built from feeds."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("Folder to serve."),
                                         QStringLiteral("FOLDER"));
+    const QCommandLineOption feedsOption(QStringLiteral("feeds"),
+                                         QStringLiteral("Build the pages from the feeds this file lists."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption stateOption(
+        QStringLiteral("state"),
+        QStringLiteral("Folder to keep what was read of the feeds in, across restarts."),
+        QStringLiteral("FOLDER"));
+    const QCommandLineOption outOption(
+        QStringLiteral("out"), QStringLiteral("Write the pages to this folder."), QStringLiteral("FOLDER"));
+    const QCommandLineOption onceOption(
+        QStringLiteral("once"), QStringLiteral("With --out: fetch every feed once, write the pages, end."));
+    const QCommandLineOption headlinesOption(QStringLiteral("headlines"),
+                                             QStringLiteral("Headlines a page holds at most (60)."),
+                                             QStringLiteral("N"), QStringLiteral("60"));
+    const QCommandLineOption refreshOption(QStringLiteral("refresh"),
+                                           QStringLiteral("Seconds between two fetches of a feed (900)."),
+                                           QStringLiteral("SECONDS"), QStringLiteral("900"));
+    const QCommandLineOption dumpOption(
+        QStringLiteral("dump-feed"),
+        QStringLiteral("Print the items of a feed (a file or an address) as JSON "
+                       "lines, as the pages would show them."),
+        QStringLiteral("FILE_OR_URL"));
     const QCommandLineOption portOption(
         QStringLiteral("port"), QStringLiteral("Port to listen on; repeat for several, 0 for any free."),
         QStringLiteral("N"));
     const QCommandLineOption bindOption(QStringLiteral("bind"), QStringLiteral("Address to listen on."),
                                         QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
-    parser.addOptions({rootOption, portOption, bindOption});
+    parser.addOptions({rootOption, feedsOption, stateOption, outOption, onceOption, headlinesOption,
+                       refreshOption, dumpOption, portOption, bindOption});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         printLine(stdout, parser.helpText());
         return 0;
     }
+    if (parser.isSet(QStringLiteral("version"))) {
+        printLine(stdout, QStringLiteral("newsd %1").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+    if (parser.isSet(dumpOption))
+        return dumpFeed(app, parser.value(dumpOption));
 
     const QString root = parser.value(rootOption);
-    if (root.isEmpty())
-        return fail(QStringLiteral("--root FOLDER is required"));
-    if (!QFileInfo(root).isDir())
+    const QString feedsFile = parser.value(feedsOption);
+    if (root.isEmpty() == feedsFile.isEmpty())
+        return fail(QStringLiteral("either --root FOLDER or --feeds FILE is required"));
+    if (!root.isEmpty() && !QFileInfo(root).isDir())
         return fail(QStringLiteral("\"%1\" is not a folder").arg(root));
+    if (parser.isSet(onceOption) && !parser.isSet(outOption))
+        return fail(QStringLiteral("--once needs --out FOLDER"));
 
-    const QStringList portTexts = parser.values(portOption);
-    if (portTexts.isEmpty())
-        return fail(QStringLiteral("at least one --port N is required"));
     QList<quint16> ports;
-    for (const QString &text : portTexts) {
+    for (const QString &text : parser.values(portOption)) {
         bool ok = false;
         const uint port = text.toUInt(&ok);
         if (!ok || port > 65535)
             return fail(QStringLiteral("\"%1\" is not a port number").arg(text));
         ports.append(static_cast<quint16>(port));
     }
+    const QList<int> handedOver = takeSystemdSockets();
+    const bool serving = !ports.isEmpty() || !handedOver.isEmpty();
+    if (!serving && !(parser.isSet(outOption) && !feedsFile.isEmpty()))
+        return fail(feedsFile.isEmpty() ? QStringLiteral("at least one --port N is required")
+                                        : QStringLiteral("give --port N, --out FOLDER, or both"));
+    if (parser.isSet(onceOption) && serving)
+        return fail(QStringLiteral("--once writes the pages and ends; it does not serve them"));
 
     const QHostAddress address(parser.value(bindOption));
     if (address.isNull())
         return fail(QStringLiteral("\"%1\" is not an IP address").arg(parser.value(bindOption)));
 
+    std::unique_ptr<FeedSite> site;
+    if (!feedsFile.isEmpty()) {
+        FeedSite::Settings settings;
+        settings.feedsFile = feedsFile;
+        settings.stateFolder = parser.value(stateOption);
+        settings.outFolder = parser.value(outOption);
+        settings.once = parser.isSet(onceOption);
+        bool ok = false;
+        settings.maxHeadlines = parser.value(headlinesOption).toInt(&ok);
+        if (!ok || settings.maxHeadlines < 1 || settings.maxHeadlines > 1000)
+            return fail(QStringLiteral("--headlines takes a number from 1 to 1000"));
+        const int refresh = parser.value(refreshOption).toInt(&ok);
+        if (!ok || refresh < 1 || refresh > 7 * 24 * 3600)
+            return fail(QStringLiteral("--refresh takes a number of seconds from 1 to 604800"));
+        settings.plan.refreshMs = qint64(refresh) * 1000;
+        site = std::make_unique<FeedSite>(settings);
+        QObject::connect(site.get(), &FeedSite::logLine,
+                         [](const QString &line) { printLine(stderr, QStringLiteral("newsd: ") + line); });
+        QObject::connect(site.get(), &FeedSite::finished, &app,
+                         [&app](bool written) { app.exit(written ? 0 : 1); });
+        if (!site->start())
+            return fail(site->errorString());
+    }
+
     NewsServer server;
     server.setRoot(root);
+    if (site) {
+        server.setPageSource(
+            [&site](const QByteArray &path, std::function<void(const NewsServer::Page &)> answer) {
+                return site->page(path, [answer](const SitePage &page) {
+                    NewsServer::Page served{200, page.contentType, page.body, {}};
+                    if (!page.contentSecurityPolicy.isEmpty())
+                        served.headers.append(
+                            {QByteArrayLiteral("Content-Security-Policy"), page.contentSecurityPolicy});
+                    served.headers.append(
+                        {QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff")});
+                    served.headers.append(
+                        {QByteArrayLiteral("Referrer-Policy"), QByteArrayLiteral("no-referrer")});
+                    answer(served);
+                });
+            });
+    }
     QObject::connect(&server, &NewsServer::logged, [](const QString &line) { printLine(stdout, line); });
+    for (const int descriptor : handedOver) {
+        if (!server.listenDescriptor(descriptor)) {
+            printLine(stderr,
+                      QStringLiteral("newsd: cannot listen on the socket handed over as descriptor %1: %2")
+                          .arg(descriptor)
+                          .arg(server.errorString()));
+            return 1;
+        }
+    }
     for (quint16 port : std::as_const(ports)) {
         const bool ok = port == 0 ? server.listenAny(address) != 0 : server.listen(port, address);
         if (!ok) {
@@ -81,9 +222,10 @@ int main(int argc, char *argv[]) {
             return 1;
         }
     }
+    const QString what = site ? QStringLiteral("the pages of %1").arg(QFileInfo(feedsFile).absoluteFilePath())
+                              : QFileInfo(root).absoluteFilePath();
     for (quint16 port : server.ports())
-        printLine(stderr, QStringLiteral("newsd: serving %1 at %2")
-                              .arg(QFileInfo(root).absoluteFilePath(), server.baseUrl(port)));
+        printLine(stderr, QStringLiteral("newsd: serving %1 at %2").arg(what, server.baseUrl(port)));
     if (!onTerminateRequest(&app, &QCoreApplication::quit))
         printLine(stderr, QStringLiteral("newsd: signals will end the process without cleanup"));
     return app.exec();

@@ -3,6 +3,7 @@
 lumora_packages=(
   cmake g++ make pkgconf
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev libxcb1-dev
+  libxml2-dev       # the news server reads feeds with libxml2
   xvfb xauth
   fonts-wqy-zenhei
   librsvg2-bin      # rsvg-convert: the menu icon's sizes, rendered from its SVG
@@ -13,13 +14,15 @@ lumora_packages=(
 # Qt's Wayland plugin, to run the reader as a Wayland client; a window manager, and the tools that
 # run the installed reader as an ordinary user and look at its windows and processes; pdftotext,
 # to read what the reader printed to a PDF file; the desktop's accessibility bus and a client of
-# it, to read the reader as a screen reader does.
+# it, to read the reader as a screen reader does; systemd's socket activation and unit checks, a
+# small web server and an HTTP client for the installed news server.
 lumora_test_packages=(
   desktop-file-utils appstream lintian man-db
   weston qt6-wayland openbox
   xdotool x11-utils procps passwd
   poppler-utils
   dbus-daemon at-spi2-core python3-pyatspi
+  systemd python3 curl
 )
 
 # Clang with libFuzzer and its sanitizer runtimes, and the symbolizer that names the frames in

@@ -14,6 +14,11 @@ std::optional<QByteArray> storedText(const TIniFile &ini, const QByteArray &key)
     return ini.ReadString(section(), key, QByteArray());
 }
 
+int readZoom(const TIniFile &ini, const QByteArray &key) {
+    const int zoom = ini.ReadInteger(ReaderSettings::kZoomSection, key, 100);
+    return zoom >= ReaderSettings::kMinZoom && zoom <= ReaderSettings::kMaxZoom ? zoom : 100;
+}
+
 void putBack(TIniFile &ini, const QByteArray &key, const std::optional<QByteArray> &text) {
     if (text && storedText(ini, key) != text)
         ini.WriteString(section(), key, *text);
@@ -36,6 +41,8 @@ ReaderSettings ReaderSettings::read(const TIniFile &ini) {
     settings.top = ini.ReadInteger(section(), "top", fallback.top);
     settings.storedLeft = storedText(ini, "left");
     settings.storedTop = storedText(ini, "top");
+    settings.web1Zoom = readZoom(ini, "web1");
+    settings.web2Zoom = readZoom(ini, "web2");
     return settings;
 }
 
@@ -50,4 +57,6 @@ void ReaderSettings::write(TIniFile &ini, Position position) const {
         putBack(ini, "left", storedLeft);
         putBack(ini, "top", storedTop);
     }
+    ini.WriteInteger(kZoomSection, "web1", web1Zoom);
+    ini.WriteInteger(kZoomSection, "web2", web2Zoom);
 }

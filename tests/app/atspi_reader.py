@@ -3,8 +3,9 @@
 
 Run inside a D-Bus session of its own (dbus-run-session) on an X display. Starts a news server
 and the program from a folder of their own, reads the program's accessibility tree, presses
-category selectors and the close button through their actions, and checks what the news server
-received and what the program left in config.ini.
+category selectors and the close button through their actions, reads a headline page's links,
+follows one with its focus action and the Enter key, reads the article, and checks what the news
+server received and what the program left in config.ini.
 """
 import argparse
 import os
@@ -54,6 +55,24 @@ def children(acc):
 
 def showing(acc):
     return acc.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def walk_page(acc):
+    """Every object inside a document, as a screen reader reads the page."""
+    for child in children(acc):
+        yield child
+        yield from walk_page(child)
+
+
+def page_of(pane):
+    """The page document inside a pane (a document frame of the reader's)."""
+    return next((a for a in walk_page(pane) if role(a) == "document web"), None)
+
+
+def read_out(acc):
+    """What a screen reader says for an object of a page: its name, or the text inside it (the
+    engine hands text over as named static text below the paragraph or heading)."""
+    return acc.name or "".join(read_out(child) for child in children(acc))
 
 
 def walk(acc, depth=0):
@@ -164,6 +183,8 @@ def run(reader, requests, folder, base):
     window = wait_until(lambda: next((w for w in children(app) if role(w) == "frame" and w.name == "Lumora V1.21"), None), 30)
     if not check(window is not None, "its window is a frame named Lumora V1.21"):
         return
+    top_level = ["%s %r" % (role(w), w.name) for w in children(app)]
+    check(len(top_level) == 1, "nothing else at the top level: " + ", ".join(top_level))
 
     # The tree as a screen reader reads it out.
     for acc, depth in walk(window):
@@ -202,6 +223,34 @@ def run(reader, requests, folder, base):
     check(sports.getState().contains(pyatspi.STATE_CHECKED), "体育 reads as checked")
     others = [r.name for r in radios if r is not sports and r.getState().contains(pyatspi.STATE_CHECKED)]
     check(not others, "no other selector reads as checked " + ", ".join(others))
+
+    # The headline page as a screen reader reads it: named links inside the headline pane.
+    headlines = find(window, "document frame", "资讯标题窗格")
+    page = wait_until(lambda: next((p for p in [page_of(headlines)] if p is not None and p.name == "体育"), None), 15)
+    check(page is not None, "the headline page is a document named by its category, 体育")
+    links = wait_until(lambda: [a for a in walk_page(headlines) if role(a) == "link" and a.name], 15) or []
+    check(len(links) >= 10, "the headline page offers its headlines as named links (%d)" % len(links))
+    if not links:
+        return
+    headline = links[2]
+    check("SetFocus" in action_names(headline), "a headline link has a focus action")
+
+    # Moving to a headline with its focus action and pressing Enter opens the article below.
+    before = requests()
+    check(do_action(headline, "SetFocus"), "moved to the headline %s" % headline.name)
+    check(wait_until(lambda: headline.getState().contains(pyatspi.STATE_FOCUSED), 5), "the headline reads as focused")
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    asked = wait_until(lambda: [r for r in requests()[len(before):] if r.startswith("/articles/")], 15)
+    check(asked, "Enter opened the headline's article: %s" % asked)
+    articles = find(window, "document frame", "资讯内容窗格")
+    article = wait_until(lambda: next((p for p in [page_of(articles)] if p is not None and headline.name in p.name), None), 15)
+    check(article is not None, "the article pane's document is named by the article's title")
+    if article is not None:
+        headings = [read_out(a) for a in walk_page(article) if role(a) == "heading"]
+        check(headline.name in headings, "the article's heading reads %r (%s)" % (headline.name, headings))
+        paragraphs = [read_out(a) for a in walk_page(article) if role(a) == "paragraph"]
+        check(len(paragraphs) >= 3 and all(len(p) > 10 for p in paragraphs),
+              "the article's paragraphs read as text: %s" % " / ".join(p[:12] for p in paragraphs))
 
     # The About entry shows a local page: selected, nothing asked of the server.
     about = radios[11]

@@ -23,20 +23,23 @@ void FailoverRuleTest::decision_data() {
     const OptionalBase stay;
     QTest::newRow("sentinel stays") << SentinelTitle << 0 << PrimaryNewsBase << stay;
     QTest::newRow("sentinel stays on the mirror") << SentinelTitle << 0 << MirrorNewsBase << stay;
-    QTest::newRow("primary fails: mirror") << QByteArray("127.0.0.1") << 0 << PrimaryNewsBase
-                                           << OptionalBase(MirrorNewsBase);
-    QTest::newRow("mirror fails: primary") << QByteArray("x") << 0 << MirrorNewsBase << OptionalBase(PrimaryNewsBase);
-    QTest::newRow("other base: primary") << QByteArray("x") << 0 << QByteArray("http://elsewhere/")
-                                         << OptionalBase(PrimaryNewsBase);
-    QTest::newRow("empty base: primary") << QByteArray("x") << 0 << QByteArray() << OptionalBase(PrimaryNewsBase);
+    QTest::newRow("primary fails: mirror")
+        << QByteArray("127.0.0.1") << 0 << PrimaryNewsBase << OptionalBase(MirrorNewsBase);
+    QTest::newRow("mirror fails: primary")
+        << QByteArray("x") << 0 << MirrorNewsBase << OptionalBase(PrimaryNewsBase);
+    QTest::newRow("other base: primary")
+        << QByteArray("x") << 0 << QByteArray("http://elsewhere/") << OptionalBase(PrimaryNewsBase);
+    QTest::newRow("empty base: primary")
+        << QByteArray("x") << 0 << QByteArray() << OptionalBase(PrimaryNewsBase);
     // The base is compared exactly: one without its last "/" is not the primary.
     QTest::newRow("primary without slash: primary")
         << QByteArray("x") << 0 << PrimaryNewsBase.chopped(1) << OptionalBase(PrimaryNewsBase);
-    QTest::newRow("title in other case fails") << QByteArray("Vorn") << 0 << PrimaryNewsBase
-                                               << OptionalBase(MirrorNewsBase);
-    QTest::newRow("title with a blank fails") << SentinelTitle + ' ' << 0 << PrimaryNewsBase
-                                              << OptionalBase(MirrorNewsBase);
-    QTest::newRow("empty title fails") << QByteArray() << 0 << PrimaryNewsBase << OptionalBase(MirrorNewsBase);
+    QTest::newRow("title in other case fails")
+        << QByteArray("Vorn") << 0 << PrimaryNewsBase << OptionalBase(MirrorNewsBase);
+    QTest::newRow("title with a blank fails")
+        << SentinelTitle + ' ' << 0 << PrimaryNewsBase << OptionalBase(MirrorNewsBase);
+    QTest::newRow("empty title fails")
+        << QByteArray() << 0 << PrimaryNewsBase << OptionalBase(MirrorNewsBase);
     QTest::newRow("spent: stays") << QByteArray("x") << 1 << MirrorNewsBase << stay;
     QTest::newRow("spent twice: stays") << QByteArray("x") << 2 << PrimaryNewsBase << stay;
 }

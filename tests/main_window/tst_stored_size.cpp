@@ -1,12 +1,16 @@
 // The size and place stored at close come back unchanged at the next start, whatever the skin's
-// border: the stored size is the frame's, and the window is the frame plus the border.
+// border: the stored size is the frame's, and the window is the frame plus the border. The first
+// start, without settings, centres the window at its design size. Both are read from the file and
+// from the X server. CTest runs this at several scale factors, without and with a window manager.
 #include "reader_fixture.h"
 #include "test_main.h"
 
 #include "ui_Unit1.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -30,6 +34,27 @@ Stored readStored(const QString &configPath) {
     const QString text = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     return {storedValue(text, "width"), storedValue(text, "height"), storedValue(text, "left"),
             storedValue(text, "top")};
+}
+
+// The window's place and size as the X server shows it, in device pixels.
+QRect shownOnXServer(WId window) {
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    if (!xwininfo.waitForFinished(10000))
+        return {};
+    const QString info = QString::fromLatin1(xwininfo.readAllStandardOutput());
+    auto field = [&info](const char *name) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name))).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
+}
+
+// A rectangle of the program's pixels as the X server counts them at the program's scale.
+QRect inDevicePixels(const QRect &rect, qreal scale) {
+    return {qRound(rect.x() * scale), qRound(rect.y() * scale), qRound(rect.width() * scale),
+            qRound(rect.height() * scale)};
 }
 
 QByteArray shippedSkin(const QString &name) {
@@ -81,29 +106,35 @@ void StoredSizeTest::restartsKeepSizeAndPlace() {
     const QString configPath = reader.path("config.ini");
 
     TForm1 *form = reader.start();
-    std::optional<Stored> first;
-    if (!config.isEmpty())
+    Stored first;
+    if (!config.isEmpty()) {
         first = readStored(configPath);
+    } else {
+        // The design's frame, centred on the screen.
+        const QSize window(777 + 2 * border, 534 + border);
+        const QRect screen = form->screen()->geometry();
+        first = {777, 534, screen.x() + (screen.width() - window.width()) / 2,
+                 screen.y() + (screen.height() - window.height()) / 2};
+    }
     for (int cycle = 1; cycle <= 3; ++cycle) {
         const QByteArray at = "cycle " + QByteArray::number(cycle);
         TsuiForm *frame = form->ui()->suiForm1;
         QCOMPARE(frame->borderWidth(), border);
-        if (first) {
-            QVERIFY2(frame->frameWidth() == first->width && frame->frameHeight() == first->height, at);
-            QVERIFY2(form->pos() == QPoint(first->left, first->top), at);
-        }
+        QVERIFY2(frame->frameWidth() == first.width && frame->frameHeight() == first.height, at);
         // The window is the frame and the border, with the frame at (border, 0).
         QCOMPARE(form->size(), QSize(frame->frameWidth() + 2 * border, frame->frameHeight() + border));
         QTRY_COMPARE(frame->geometry(), QRect(border, 0, frame->frameWidth(), frame->frameHeight()));
+        // Where the X server shows it, and where the program takes it to be.
+        const QRect window(QPoint(first.left, first.top), form->size());
+        QTRY_COMPARE(shownOnXServer(form->winId()), inDevicePixels(window, form->devicePixelRatioF()));
+        QTRY_COMPARE(form->pos(), window.topLeft());
 
         reader.close();
         const Stored stored = readStored(configPath);
-        if (!first)
-            first = stored;
-        QVERIFY2(stored.width == first->width && stored.height == first->height,
+        QVERIFY2(stored.width == first.width && stored.height == first.height,
                  at + ": stored " + QByteArray::number(stored.width) + " x " +
                      QByteArray::number(stored.height));
-        QVERIFY2(stored.left == first->left && stored.top == first->top,
+        QVERIFY2(stored.left == first.left && stored.top == first.top,
                  at + ": stored at " + QByteArray::number(stored.left) + ", " +
                      QByteArray::number(stored.top));
         if (cycle < 3)

@@ -134,6 +134,7 @@ private slots:
     void routesTakePrecedence();
     void hangingRouteKeepsSocketOpenWithoutBlockingOthers();
     void delayHoldsBackTheAnswer();
+    void pageSourceAnswersNowOrLater();
     void headArrivingInPiecesIsBuffered();
     void oversizedHeadIsRefused();
     void largeFileIsStreamedWhole();
@@ -473,6 +474,45 @@ void TestNewsServer::delayHoldsBackTheAnswer() {
     timer.restart();
     QCOMPARE(exchange(m_port, get("/slow.htm")).body, QByteArray("slow"));
     QVERIFY(timer.elapsed() < 400);
+}
+
+void TestNewsServer::pageSourceAnswersNowOrLater() {
+    writeFile(QDir(rootPath()).filePath(QStringLiteral("file.htm")), "from the folder");
+    std::function<void(const NewsServer::Page &)> later;
+    m_server->setPageSource(
+        [&](const QByteArray &path, std::function<void(const NewsServer::Page &)> answer) {
+            if (path == "/now.htm")
+                answer({200, "text/html", "now", {{"Content-Security-Policy", "default-src 'none'"}}});
+            else if (path == "/later.htm")
+                later = std::move(answer);
+            return path == "/now.htm" || path == "/later.htm";
+        });
+    const Reply now = exchange(m_port, get("/now.htm?x=1"));
+    QCOMPARE(now.body, QByteArray("now"));
+    QCOMPARE(now.header("Content-Security-Policy"), QByteArray("default-src 'none'"));
+    QCOMPARE(now.header("Content-Length"), QByteArray("3"));
+    QCOMPARE(exchange(m_port, get("/now.htm", "HEAD")).body, QByteArray());
+    QCOMPARE(exchange(m_port, get("/file.htm")).body, QByteArray("from the folder"));
+
+    Client waiting(m_port);
+    waiting.send(get("/later.htm"));
+    QTRY_VERIFY(later);
+    QTest::qWait(kNoAnswerMs);
+    QVERIFY(waiting.received().isEmpty());
+    later({200, "text/html", "later", {}});
+    QCOMPARE(waiting.finish().body, QByteArray("later"));
+
+    // A client that left before the answer: answering it is a no-op.
+    later = nullptr;
+    {
+        Client gone(m_port);
+        gone.send(get("/later.htm"));
+        QTRY_VERIFY(later);
+        gone.socket().abort();
+    }
+    QTest::qWait(kPieceGapMs);
+    later({200, "text/html", "too late", {}});
+    QCOMPARE(exchange(m_port, get("/now.htm")).body, QByteArray("now"));
 }
 
 void TestNewsServer::headArrivingInPiecesIsBuffered() {

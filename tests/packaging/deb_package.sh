@@ -21,7 +21,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Homepage)" ] || fail "no Homepage"
 depends=$(field Depends)
 names=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
-for package in fonts-wqy-zenhei libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6webenginewidgets6; do
+for package in fonts-wqy-zenhei libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6webenginewidgets6 libqt6network6 libxml2; do
   grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 echo "Depends: $depends"
@@ -30,17 +30,37 @@ listing=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/lumora ./usr/share/applications/lumora.desktop ./usr/share/man/man1/lumora.1.gz \
             ./usr/share/icons/hicolor/scalable/apps/lumora.svg ./usr/share/icons/hicolor/16x16/apps/lumora.png \
             ./usr/share/icons/hicolor/256x256/apps/lumora.png ./usr/share/doc/lumora/copyright \
-            ./usr/share/doc/lumora/changelog.Debian.gz ./usr/share/lumora/skins/Night.sui; do
+            ./usr/share/doc/lumora/changelog.Debian.gz ./usr/share/lumora/skins/Night.sui \
+            ./usr/bin/lumora-newsd ./usr/share/man/man1/lumora-newsd.1.gz ./etc/lumora/feeds.conf \
+            ./lib/systemd/system/lumora-newsd.service ./lib/systemd/system/lumora-newsd.socket; do
   grep -qE " $path\$" <<<"$listing" || fail "the package has no $path"
 done
-grep -qE '^-rwxr-xr-x root/root .* \./usr/bin/lumora$' <<<"$listing" || fail "usr/bin/lumora is not root's 0755"
+for program in lumora lumora-newsd; do
+  grep -qE "^-rwxr-xr-x root/root .* \./usr/bin/$program\$" <<<"$listing" || fail "usr/bin/$program is not root's 0755"
+done
 awk '$2 != "root/root" { bad = 1; print } END { exit bad }' <<<"$listing" || fail "files not owned by root"
-[ "$(grep -c '^-' <<<"$listing")" -eq 17 ] || fail "expected 17 files in the package: $listing"
+[ "$(grep -c '^-' <<<"$listing")" -eq 22 ] || fail "expected 22 files in the package: $listing"
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-file -b "$unpacked/usr/bin/lumora" | grep -q 'ELF.*, stripped' || fail "the program is not stripped"
+for program in lumora lumora-newsd; do
+  file -b "$unpacked/usr/bin/$program" | grep -q 'ELF.*, stripped' || fail "$program is not stripped"
+done
+
+# The feeds file is a conffile; the maintainer scripts enable and start the news server's sockets
+# and stop the server before its program goes.
+control=$(mktemp -d)
+trap 'rm -rf "$unpacked" "$control"' EXIT
+dpkg-deb -e "$deb" "$control"
+[ "$(cat "$control/conffiles")" = /etc/lumora/feeds.conf ] || fail "conffiles: $(cat "$control/conffiles")"
+for script in postinst prerm postrm; do
+  [ "$(stat -c %a "$control/$script")" = 755 ] || fail "$script is not 0755"
+  sh -n "$control/$script" || fail "$script is not a valid shell script"
+done
+grep -q "deb-systemd-helper enable 'lumora-newsd.socket'" "$control/postinst" || fail "postinst does not enable the sockets"
+grep -q "deb-systemd-invoke start 'lumora-newsd.socket'" "$control/postinst" || fail "postinst does not start the sockets"
+grep -q "stop 'lumora-newsd.socket' 'lumora-newsd.service'" "$control/prerm" || fail "prerm does not stop the server"
 desktop-file-validate "$unpacked/usr/share/applications/lumora.desktop" || fail "desktop-file-validate"
 grep -qx 'License: GPL-3.0+' "$unpacked/usr/share/doc/lumora/copyright" || fail "the copyright file names no GPL-3.0+ licence"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$unpacked"/usr/share/metainfo/*.metainfo.xml ||

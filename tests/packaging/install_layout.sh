@@ -22,6 +22,11 @@ expected=(
   share/lintian/overrides/lumora
   share/lumora/skins/Silver.sui
   share/lumora/skins/Night.sui
+  bin/lumora-newsd
+  share/man/man1/lumora-newsd.1.gz
+  etc/lumora/feeds.conf
+  lib/systemd/system/lumora-newsd.service
+  lib/systemd/system/lumora-newsd.socket
 )
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/lumora.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) ||
@@ -70,4 +75,12 @@ page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$man" 2>/dev/null)
 for text in "lumora - " SYNOPSIS "XDG_CONFIG_HOME/lumora" "~/.config/lumora" config.ini skin.sui; do
   grep -qF -- "$text" <<<"$page" || fail "the manual page does not say '$text'"
 done
-echo "installed layout, desktop entry, icons, metainfo and manual page: all as expected"
+# The news server's unit names the program and the feeds file where this prefix put them.
+unit=$prefix/lib/systemd/system/lumora-newsd.service
+[ -x "$prefix/bin/lumora-newsd" ] || fail "bin/lumora-newsd is not executable"
+grep -qxF "ExecStart=$prefix/bin/lumora-newsd --feeds $prefix/etc/lumora/feeds.conf --state \${STATE_DIRECTORY}" "$unit" ||
+  fail "the service's ExecStart: $(grep ExecStart "$unit")"
+gzip -t "$prefix/share/man/man1/lumora-newsd.1.gz" || fail "lumora-newsd.1.gz is not gzip"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/lumora-newsd.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man reports for lumora-newsd.1: $warnings"
+echo "installed layout, desktop entry, icons, metainfo, manual pages and the news server: all as expected"

@@ -31,7 +31,8 @@ error_boxes() {
   done
 }
 
-main_window() { xdotool search --onlyvisible --pid "$pid" --name '^Lumora V1\.21' 2>/dev/null | head -n 1; }
+# The window's name on the X server, as taskbars show it, is the caption alone.
+main_window() { xdotool search --onlyvisible --pid "$pid" --name '^Lumora V1\.21$' 2>/dev/null | head -n 1; }
 
 # Starts the reader and waits for its main window; sets pid and window.
 start_reader() {
@@ -115,7 +116,8 @@ sleep 1
 [ "$(geometry)" = "700x500+30+40" ] || fail "the window did not take 700x500+30+40: $(geometry)"
 close_reader
 [ -z "$boxes" ] || fail "closing showed an error report"
-[ "$(ls -A "$prefix/bin")" = lumora ] || fail "files appeared beside the installed program: $(ls -A "$prefix/bin")"
+[ "$(ls -A "$prefix/bin" | tr '\n' ' ')" = "lumora lumora-newsd " ] ||
+  fail "files appeared beside the installed programs: $(ls -A "$prefix/bin")"
 for pair in width=698 height=499 left=30 top=40; do
   [ "$(config_value "${pair%%=*}")" = "${pair#*=}" ] || fail "config.ini has ${pair%%=*}=$(config_value "${pair%%=*}")"
 done

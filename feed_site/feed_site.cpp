@@ -1,0 +1,377 @@
+#include "feed_site/feed_site.h"
+
+#include "feed_site/file_watch.h"
+#include "feed_site/page_folder.h"
+#include "feeds/feed_decoding.h"
+#include "feeds/feed_parser.h"
+#include "feeds/web_address.h"
+#include "headline_pages/headline_page.h"
+#include "headline_pages/page_markup.h"
+#include "headline_pages/status_page.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QUrl>
+
+namespace {
+
+const QString StatusPageName = QStringLiteral("status.htm");
+const QByteArray HtmlType = QByteArrayLiteral("text/html; charset=utf-8");
+
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString hostOf(const QString &address) {
+    return QUrl(address).host();
+}
+
+// The policy a page declares in its head, to send as a header too.
+QByteArray declaredPolicy(const QByteArray &page) {
+    static const QByteArray marker = "http-equiv=\"Content-Security-Policy\" content=\"";
+    const qsizetype start = page.indexOf(marker);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + marker.size();
+    return page.mid(from, page.indexOf('"', from) - from);
+}
+
+QString itemKey(const FeedItem &item) {
+    return item.id.isEmpty() ? addressKey(item.link) : item.id;
+}
+
+} // namespace
+
+FeedSite::FeedSite(const Settings &settings, QObject *parent)
+    : QObject(parent), m_settings(settings), m_store(settings.stateFolder), m_plan(settings.plan) {
+    m_wake.setSingleShot(true);
+    connect(&m_wake, &QTimer::timeout, this, &FeedSite::startDue);
+    m_writeSoon.setSingleShot(true);
+    m_writeSoon.setInterval(200);
+    connect(&m_writeSoon, &QTimer::timeout, this, &FeedSite::writeOut);
+    m_network.setAutoDeleteReplies(false);
+}
+
+FeedSite::~FeedSite() {
+    for (Hold *hold : std::as_const(m_holds))
+        delete hold;
+}
+
+bool FeedSite::start() {
+    QFile file(m_settings.feedsFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error =
+            QStringLiteral("cannot read the feeds file %1: %2").arg(m_settings.feedsFile, file.errorString());
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    applyFeedsFile(content);
+    if (!m_settings.once) {
+        m_watch = std::make_unique<FileWatch>(m_settings.feedsFile, content);
+        connect(m_watch.get(), &FileWatch::changed, this, [this](const QByteArray &changed) {
+            log(QStringLiteral("the feeds file %1 has changed").arg(m_settings.feedsFile));
+            applyFeedsFile(changed);
+        });
+    }
+    for (const QString &page : categoryPages())
+        m_unwritten.insert(page);
+    m_unwritten.insert(StatusPageName);
+    if (!m_settings.once && !m_settings.outFolder.isEmpty())
+        m_writeSoon.start();
+    if (m_settings.once && roundDone())
+        QTimer::singleShot(0, this, &FeedSite::writeOut);
+    return true;
+}
+
+void FeedSite::applyFeedsFile(const QByteArray &content) {
+    const FeedsList list = parseFeedsFile(content);
+    m_entries = list.feeds;
+    m_problems = list.problems;
+    for (const QString &problem : list.problems)
+        log(QStringLiteral("%1: %2").arg(m_settings.feedsFile, problem));
+    QStringList addresses;
+    for (const FeedEntry &entry : std::as_const(m_entries))
+        if (!addresses.contains(entry.address))
+            addresses << entry.address;
+    log(QStringLiteral("%1 feeds for %2 pages from %3")
+            .arg(addresses.size())
+            .arg(categoryPages().size())
+            .arg(m_settings.feedsFile));
+
+    QHash<QString, FeedRecord> records;
+    for (const QString &address : std::as_const(addresses))
+        records.insert(address,
+                       m_records.contains(address) ? m_records.value(address) : m_store.load(address));
+    m_records = std::move(records);
+    m_store.keepOnly(addresses);
+    m_plan.setFeeds(addresses, nowMs());
+    m_pages.clear();
+    for (const QString &page : categoryPages())
+        pageChanged(page);
+    pageChanged(StatusPageName);
+    schedule();
+}
+
+QStringList FeedSite::feedsOf(const QString &page) const {
+    QStringList addresses;
+    for (const FeedEntry &entry : m_entries)
+        if (entry.page == page)
+            addresses << entry.address;
+    return addresses;
+}
+
+bool FeedSite::hasHeadlines(const QString &page) const {
+    for (const QString &address : feedsOf(page))
+        if (!m_records.value(address).items.isEmpty())
+            return true;
+    return false;
+}
+
+bool FeedSite::waitsForFirstRound(const QString &page) const {
+    for (const QString &address : feedsOf(page))
+        if (!m_triedThisRun.contains(address))
+            return true;
+    return false;
+}
+
+void FeedSite::schedule() {
+    if (m_finished)
+        return;
+    startDue();
+}
+
+void FeedSite::startDue() {
+    if (m_finished)
+        return;
+    const qint64 now = nowMs();
+    for (const QString &address : m_plan.start(now)) {
+        const FeedRecord &record = m_records[address];
+        // Validators only with items to keep: a 304 must leave something to show.
+        const bool conditional = !record.items.isEmpty();
+        auto *fetch =
+            new FeedFetch(&m_network, QUrl(address), conditional ? record.etag : QByteArray(),
+                          conditional ? record.lastModified : QByteArray(), m_settings.limits, this);
+        connect(fetch, &FeedFetch::finished, this,
+                [this, address](const FetchResult &result) { fetched(address, result); });
+    }
+    m_wake.stop();
+    if (m_settings.once && roundDone())
+        return;
+    const qint64 next = m_plan.nextDue();
+    if (next >= 0)
+        m_wake.start(int(qBound<qint64>(0, next - now, qint64(24) * 3600 * 1000)));
+}
+
+void FeedSite::fetched(const QString &address, const FetchResult &result) {
+    if (!m_records.contains(address)) {
+        m_plan.done(address, true, nowMs());
+        return; // no longer listed
+    }
+    FeedRecord &record = m_records[address];
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    FetchFailure failure = result.failure;
+    QString note;
+    if (result.outcome == FetchResult::Outcome::Fetched) {
+        ParsedFeed feed =
+            parseFeed(result.body, result.finalAddress, charsetOfContentType(result.contentType));
+        if (!feed.isFeed) {
+            const QString type = QString::fromLatin1(result.contentType.split(';').first().trimmed());
+            QString detail = type.isEmpty() ? QStringLiteral("no type") : type;
+            detail += feed.rootElement.isEmpty() ? QStringLiteral(", no XML")
+                                                 : QStringLiteral(", <%1>").arg(feed.rootElement);
+            failure = {FetchFailure::Kind::NotAFeed, detail};
+        } else if (feed.items.isEmpty()) {
+            failure = {FetchFailure::Kind::NoItems, {}};
+        } else {
+            QHash<QString, QDateTime> seenBefore;
+            for (const FeedItem &item : std::as_const(record.items))
+                seenBefore.insert(itemKey(item), item.seen);
+            for (FeedItem &item : feed.items)
+                item.seen = seenBefore.value(itemKey(item), now);
+            record.items = std::move(feed.items);
+            record.title = feed.title;
+            record.etag = result.etag;
+            record.lastModified = result.lastModified;
+            note = QStringLiteral("%1 items (%2)")
+                       .arg(record.items.size())
+                       .arg(QString::fromLatin1(feed.encoding));
+        }
+    } else if (result.outcome == FetchResult::Outcome::NotModified) {
+        note = QStringLiteral("not modified");
+    }
+    if (failure.failed()) {
+        record.failure = failure;
+        record.lastFailure = now;
+        ++record.failuresInARow;
+        log(QStringLiteral("%1: failed: %2; %3 items kept")
+                .arg(address, failure.english())
+                .arg(record.items.size()));
+    } else {
+        record.lastSuccess = now;
+        record.failuresInARow = 0;
+        log(QStringLiteral("%1: %2").arg(address, note));
+    }
+    if (!m_store.save(record))
+        log(QStringLiteral("cannot keep what was read of %1 in %2: %3")
+                .arg(address, m_store.folder(), m_store.errorString()));
+    m_plan.done(address, !failure.failed(), nowMs());
+    m_triedThisRun.insert(address);
+
+    for (const FeedEntry &entry : std::as_const(m_entries))
+        if (entry.address == address)
+            pageChanged(entry.page);
+    pageChanged(StatusPageName);
+
+    if (m_settings.once && roundDone()) {
+        writeOut();
+        return;
+    }
+    schedule();
+}
+
+bool FeedSite::roundDone() const {
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
+        if (!m_triedThisRun.contains(it.key()))
+            return false;
+    return true;
+}
+
+void FeedSite::pageChanged(const QString &page) {
+    m_pages.remove(page);
+    m_unwritten.insert(page);
+    if (page != StatusPageName && !waitsForFirstRound(page))
+        answerHolds(page, false);
+    if (!m_settings.outFolder.isEmpty() && !m_settings.once)
+        m_writeSoon.start();
+}
+
+QByteArray FeedSite::buildPage(const QString &page) const {
+    const QString caption = categoryCaption(page);
+    const QStringList addresses = feedsOf(page);
+    QList<FeedItems> feeds;
+    QDateTime updated;
+    for (const QString &address : addresses) {
+        const FeedRecord &record = m_records[address];
+        feeds.append({record.title.isEmpty() ? hostOf(address) : record.title, record.items});
+        if (record.lastSuccess.isValid() && (!updated.isValid() || record.lastSuccess > updated))
+            updated = record.lastSuccess;
+    }
+    const QList<Headline> headlines = mergeHeadlines(feeds, m_settings.maxHeadlines);
+    if (!headlines.isEmpty())
+        return headlinePage(caption, headlines, updated);
+
+    if (addresses.isEmpty())
+        return noticePage(
+            caption, QStringLiteral("本栏目还没有新闻：订阅源文件中没有为本栏目（%1）列出订阅源。").arg(page),
+            {QStringLiteral("订阅源文件：%1").arg(m_settings.feedsFile)});
+    QStringList details;
+    bool pending = false;
+    for (const QString &address : addresses) {
+        const FeedRecord &record = m_records[address];
+        if (!m_triedThisRun.contains(address) && !record.lastFailure.isValid()) {
+            pending = true;
+            details << QStringLiteral("%1：正在取得").arg(hostOf(address));
+        } else if (record.failure.failed()) {
+            details << QStringLiteral("%1：%2").arg(hostOf(address), record.failure.chinese());
+        }
+    }
+    if (pending)
+        return noticePage(
+            caption, QStringLiteral("本栏目还没有新闻：新闻服务器正在从订阅源取得新闻，请稍后刷新（F5）。"),
+            details);
+    return noticePage(caption,
+                      QStringLiteral("本栏目还没有新闻：它的订阅源都没能取得新闻，新闻服务器稍后会再试。"),
+                      details);
+}
+
+QByteArray FeedSite::buildStatus() const {
+    QList<FeedStatus> feeds;
+    for (const FeedEntry &entry : m_entries) {
+        const FeedRecord &record = m_records[entry.address];
+        const qint64 due = m_plan.dueAt(entry.address);
+        feeds.append({entry.page, entry.address, record.lastSuccess, record.lastFailure,
+                      record.failure.chinese(), record.failuresInARow, int(record.items.size()),
+                      due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due)});
+    }
+    return statusPage(m_settings.feedsFile, feeds, m_problems, QDateTime::currentDateTime());
+}
+
+QByteArray FeedSite::pageNow(const QString &name) {
+    if (name == StatusPageName)
+        return buildStatus();
+    if (!categoryPages().contains(name))
+        return {};
+    auto cached = m_pages.constFind(name);
+    if (cached != m_pages.cend())
+        return *cached;
+    const QByteArray built = buildPage(name);
+    m_pages.insert(name, built);
+    return built;
+}
+
+bool FeedSite::page(const QByteArray &path, std::function<void(const SitePage &)> answer) {
+    const QString name = QString::fromUtf8(path.startsWith('/') ? path.mid(1) : path);
+    if (name != StatusPageName && !categoryPages().contains(name))
+        return false;
+    if (name != StatusPageName && !hasHeadlines(name) && waitsForFirstRound(name)) {
+        auto *hold = new Hold{name, std::move(answer), new QTimer(this)};
+        hold->timer->setSingleShot(true);
+        connect(hold->timer, &QTimer::timeout, this, [this, name] { answerHolds(name, true); });
+        hold->timer->start(m_settings.holdMs);
+        m_holds.append(hold);
+        m_plan.hurry(feedsOf(name));
+        startDue();
+        return true;
+    }
+    const QByteArray body = pageNow(name);
+    answer({HtmlType, body, declaredPolicy(body)});
+    return true;
+}
+
+void FeedSite::answerHolds(const QString &page, bool expired) {
+    QList<Hold *> due;
+    for (qsizetype i = m_holds.size() - 1; i >= 0; --i) {
+        Hold *hold = m_holds[i];
+        if (hold->page == page && (!expired || !hold->timer->isActive())) {
+            due.prepend(hold);
+            m_holds.removeAt(i);
+        }
+    }
+    if (due.isEmpty())
+        return;
+    const QByteArray body = pageNow(page);
+    for (Hold *hold : std::as_const(due)) {
+        hold->answer({HtmlType, body, declaredPolicy(body)});
+        delete hold->timer;
+        delete hold;
+    }
+}
+
+void FeedSite::writeOut() {
+    if (m_settings.outFolder.isEmpty()) {
+        if (m_settings.once) {
+            m_finished = true;
+            emit finished(true);
+        }
+        return;
+    }
+    bool ok = true;
+    const QStringList names = m_unwritten.values();
+    for (const QString &name : names) {
+        QString error;
+        if (writePageFile(m_settings.outFolder, name, pageNow(name), &error)) {
+            m_unwritten.remove(name);
+        } else {
+            ok = false;
+            log(QStringLiteral("cannot write %1 in %2: %3").arg(name, m_settings.outFolder, error));
+        }
+    }
+    if (m_settings.once) {
+        m_finished = true;
+        emit finished(ok);
+    }
+}
+
+void FeedSite::log(const QString &line) {
+    emit logLine(line);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The eleven category pages, kept up to date from the feeds listed in the feeds file, and the
+// status page. It fetches on time (see FetchPlan), keeps what it read in the state folder, answers
+// for the pages, writes them to a folder when asked, and takes up edits of the feeds file.
+//
+// A category that has never had a headline is answered once its feeds have each been tried in
+// this run, but no later than holdMs after the request: a server started by the reader's first
+// request has then fetched what that page needs. The answer is then its headlines, or a page,
+// with the agreed title, that says in Chinese why there are none.
+#include "feed_fetch/feed_fetch.h"
+#include "feed_fetch/feed_store.h"
+#include "feed_fetch/fetch_plan.h"
+#include "feeds/feeds_file.h"
+#include "headline_pages/headline_merge.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class FileWatch;
+
+struct SitePage {
+    QByteArray contentType;
+    QByteArray body;
+    QByteArray contentSecurityPolicy;
+};
+
+class FeedSite : public QObject {
+    Q_OBJECT
+public:
+    struct Settings {
+        QString feedsFile;
+        QString stateFolder; // empty: nothing kept across restarts
+        QString outFolder;   // empty: no pages written
+        bool once = false;   // one round: every feed tried once, the pages written, then finished()
+        int maxHeadlines = DefaultMaxHeadlines;
+        FetchPlan::Settings plan;
+        FetchLimits limits;
+        int holdMs = 10000;
+    };
+
+    explicit FeedSite(const Settings &settings, QObject *parent = nullptr);
+    ~FeedSite() override;
+
+    // Reads the feeds file and what was kept, and starts fetching. False when the feeds file
+    // cannot be read; errorString() says why.
+    bool start();
+    QString errorString() const { return m_error; }
+
+    // Answers path ("/sports.htm", "/status.htm") through answer, now or later; false for a path
+    // that is not one of its pages.
+    bool page(const QByteArray &path, std::function<void(const SitePage &)> answer);
+
+    // The page as it would be answered now, without waiting; empty for no such page.
+    QByteArray pageNow(const QString &name);
+
+signals:
+    void logLine(const QString &line);
+    // With once: the round is over and the pages are written (or could not be).
+    void finished(bool pagesWritten);
+
+private:
+    struct Hold {
+        QString page;
+        std::function<void(const SitePage &)> answer;
+        QTimer *timer = nullptr;
+    };
+
+    void applyFeedsFile(const QByteArray &content);
+    void schedule();
+    void startDue();
+    void fetched(const QString &address, const FetchResult &result);
+    // Some feed of the page has not been tried yet in this run.
+    bool waitsForFirstRound(const QString &page) const;
+    bool hasHeadlines(const QString &page) const;
+    QStringList feedsOf(const QString &page) const;
+    QByteArray buildPage(const QString &page) const;
+    QByteArray buildStatus() const;
+    void pageChanged(const QString &page);
+    void answerHolds(const QString &page, bool expired);
+    void writeOut();
+    bool roundDone() const;
+    void log(const QString &line);
+
+    Settings m_settings;
+    QString m_error;
+    QNetworkAccessManager m_network;
+    FeedStore m_store;
+    FetchPlan m_plan;
+    QList<FeedEntry> m_entries;
+    QStringList m_problems;
+    QHash<QString, FeedRecord> m_records;
+    QSet<QString> m_triedThisRun;
+    QHash<QString, QByteArray> m_pages; // built pages; a page missing here is built when asked
+    QList<Hold *> m_holds;
+    QSet<QString> m_unwritten;
+    QTimer m_wake;
+    QTimer m_writeSoon;
+    std::unique_ptr<FileWatch> m_watch;
+    bool m_finished = false;
+};

@@ -1,0 +1,142 @@
+#include "feeds/xml_repair.h"
+
+#include <libxml/HTMLparser.h>
+
+#include <cctype>
+
+namespace {
+
+bool isNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool isNameChar(char c) {
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+bool isAllowedControl(uchar c) {
+    return c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isXmlChar(uint code) {
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// Appends bytes, leaving out control characters and the non-characters U+FFFE and U+FFFF.
+void appendClean(QByteArray &out, QByteArrayView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = uchar(text[i]);
+        if (!isAllowedControl(c))
+            continue;
+        if (c == 0xEF && i + 2 < text.size() && uchar(text[i + 1]) == 0xBF &&
+            (uchar(text[i + 2]) == 0xBE || uchar(text[i + 2]) == 0xBF)) {
+            i += 2;
+            continue;
+        }
+        out += char(c);
+    }
+}
+
+// The end of a markup declaration that starts at from ("<!DOCTYPE"), past any internal subset.
+qsizetype doctypeEnd(const QByteArray &text, qsizetype from) {
+    int brackets = 0;
+    char quote = 0;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            brackets = qMax(0, brackets - 1);
+        } else if (c == '>' && brackets == 0) {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+// Rewrites the reference that starts at text[at] == '&'; returns the index just past what it read.
+qsizetype appendReference(QByteArray &out, const QByteArray &text, qsizetype at) {
+    qsizetype i = at + 1;
+    if (i < text.size() && text[i] == '#') {
+        const bool hex = i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X');
+        qsizetype digits = i + (hex ? 2 : 1);
+        qsizetype end = digits;
+        while (end < text.size() && end - digits < 8 &&
+               (hex ? std::isxdigit(uchar(text[end])) : std::isdigit(uchar(text[end]))))
+            ++end;
+        if (end > digits && end < text.size() && text[end] == ';') {
+            bool ok = false;
+            const uint code = text.mid(digits, end - digits).toUInt(&ok, hex ? 16 : 10);
+            if (ok && isXmlChar(code))
+                out += text.mid(at, end + 1 - at);
+            return end + 1;
+        }
+        out += "&amp;";
+        return at + 1;
+    }
+    qsizetype end = i;
+    if (end < text.size() && isNameStart(text[end])) {
+        while (end < text.size() && end - i < 32 && isNameChar(text[end]))
+            ++end;
+    }
+    if (end == i || end >= text.size() || text[end] != ';') {
+        out += "&amp;";
+        return at + 1;
+    }
+    const QByteArray name = text.mid(i, end - i);
+    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") {
+        out += text.mid(at, end + 1 - at);
+    } else if (const htmlEntityDesc *entity =
+                   htmlEntityLookup(reinterpret_cast<const xmlChar *>(name.constData()))) {
+        out += "&#" + QByteArray::number(entity->value) + ';';
+    } else {
+        out += "&amp;" + name + ';';
+    }
+    return end + 1;
+}
+
+} // namespace
+
+QByteArray repairXml(const QByteArray &utf8) {
+    QByteArray out;
+    out.reserve(utf8.size() + 64);
+    qsizetype i = 0;
+    while (i < utf8.size()) {
+        const char c = utf8[i];
+        if (c == '&') {
+            i = appendReference(out, utf8, i);
+            continue;
+        }
+        if (c == '<') {
+            const QByteArrayView rest = QByteArrayView(utf8).sliced(i);
+            if (rest.startsWith("<![CDATA[") || rest.startsWith("<!--")) {
+                const QByteArrayView closing = rest.startsWith("<!--") ? "-->" : "]]>";
+                const qsizetype close = utf8.indexOf(closing, i + 4);
+                const qsizetype end = close < 0 ? utf8.size() : close + closing.size();
+                appendClean(out, QByteArrayView(utf8).sliced(i, end - i));
+                i = end;
+                continue;
+            }
+            if (rest.size() >= 9 && rest.first(9).toByteArray().toUpper() == "<!DOCTYPE") {
+                i = doctypeEnd(utf8, i);
+                continue;
+            }
+        }
+        const auto u = uchar(c);
+        if (u == 0xEF && i + 2 < utf8.size() && uchar(utf8[i + 1]) == 0xBF &&
+            (uchar(utf8[i + 2]) == 0xBE || uchar(utf8[i + 2]) == 0xBF)) {
+            i += 3;
+            continue;
+        }
+        if (isAllowedControl(u))
+            out += c;
+        ++i;
+    }
+    return out;
+}

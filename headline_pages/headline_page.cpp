@@ -1,0 +1,63 @@
+#include "headline_pages/headline_page.h"
+
+#include "headline_pages/page_markup.h"
+#include "news_service/news_service.h"
+
+namespace {
+
+const QByteArray Style = QByteArrayLiteral(
+    "html,body{margin:0;padding:0;background:#fff}"
+    "body{font:12px/18px \"WenQuanYi Zen Hei\",\"Noto Sans CJK SC\",SimSun,sans-serif;color:#333}"
+    "header{display:flex;justify-content:space-between;align-items:baseline;height:22px;padding:0 8px;"
+    "background:#b52a1f;color:#fff}"
+    "h1{margin:0;font-size:14px;line-height:22px;font-weight:bold}"
+    "header p{margin:0;font-size:12px;color:#fbe3df}"
+    "ol{list-style:none;margin:0;padding:0 8px 4px;display:grid;grid-template-columns:1fr "
+    "1fr;column-gap:18px}"
+    "li{min-width:0;padding:3px 0 2px;border-bottom:1px dotted #d5d5d5}"
+    "li a{display:block;overflow:hidden;white-space:nowrap;text-overflow:ellipsis;font-size:13px;"
+    "line-height:19px;color:#15377e;text-decoration:none}"
+    "li a:hover{color:#c00;text-decoration:underline}"
+    "li p{margin:0;overflow:hidden;white-space:nowrap;text-overflow:ellipsis;color:#888;line-height:17px}"
+    "li p span{color:#b52a1f;margin-right:6px}"
+    ".notice{padding:8px 12px;line-height:20px}"
+    ".notice p{margin:0 0 4px}"
+    ".notice ul{margin:0;padding:0 0 0 18px;color:#666}");
+
+QByteArray header(const QString &caption, const QString &note) {
+    return "<header><h1>" + escapedHtml(caption) + "</h1><p>" + escapedHtml(note) + "</p></header>\n";
+}
+
+} // namespace
+
+QString shownTime(const QDateTime &time) {
+    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("MM-dd HH:mm")) : QString();
+}
+
+QByteArray headlinePage(const QString &caption, const QList<Headline> &headlines, const QDateTime &updated) {
+    QString note = QStringLiteral("%1 条新闻").arg(headlines.size());
+    if (updated.isValid())
+        note = QStringLiteral("更新于 %1 · ").arg(shownTime(updated)) + note;
+    QByteArray html = pageHead(SentinelTitle, Style) + header(caption, note) + "<ol>\n";
+    for (const Headline &headline : headlines) {
+        QString meta = headline.source;
+        if (headline.published.isValid())
+            meta += (meta.isEmpty() ? QString() : QStringLiteral(" ")) + shownTime(headline.published);
+        html += "<li><a href=\"" + escapedHtml(headline.link) + "\" target=\"_blank\">" +
+                escapedHtml(headline.title) + "</a><p><span>" + escapedHtml(meta) + "</span>" +
+                escapedHtml(headline.summary) + "</p></li>\n";
+    }
+    return html + "</ol>\n</body>\n</html>\n";
+}
+
+QByteArray noticePage(const QString &caption, const QString &why, const QStringList &details) {
+    QByteArray html = pageHead(SentinelTitle, Style) + header(caption, QStringLiteral("暂无新闻")) +
+                      "<div class=\"notice\"><p>" + escapedHtml(why) + "</p>\n";
+    if (!details.isEmpty()) {
+        html += "<ul>\n";
+        for (const QString &detail : details)
+            html += "<li>" + escapedHtml(detail) + "</li>\n";
+        html += "</ul>\n";
+    }
+    return html + "</div>\n</body>\n</html>\n";
+}

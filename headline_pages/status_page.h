@@ -1,0 +1,22 @@
+#pragma once
+// The server's own page: every feed it reads, with its last success, its last error and the
+// number of its headlines.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+struct FeedStatus {
+    QString page;
+    QString address;
+    QDateTime lastSuccess; // invalid when never
+    QDateTime lastFailure; // invalid when never
+    QString lastError;     // what went wrong then
+    int consecutiveFailures = 0;
+    int headlines = 0;   // items kept from it
+    QDateTime nextFetch; // invalid while it is being fetched
+};
+
+// feedsFile: where the list came from; problems: the lines of it that were skipped.
+QByteArray statusPage(const QString &feedsFile, const QList<FeedStatus> &feeds, const QStringList &problems,
+                      const QDateTime &now);

@@ -1,0 +1,17 @@
+# Run by cmake --install (and by cpack) with the prefix then in force; see packaging/CMakeLists.txt.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(etc_dir /etc)
+  set(unit_dir /lib/systemd/system)
+else()
+  set(etc_dir "${CMAKE_INSTALL_PREFIX}/etc")
+  set(unit_dir "${CMAKE_INSTALL_PREFIX}/lib/systemd/system")
+endif()
+set(NEWSD_PROGRAM "${lumora_bindir}/lumora-newsd")
+set(NEWSD_FEEDS "${etc_dir}/lumora/feeds.conf")
+configure_file("${lumora_source}/lumora-newsd.service.in" "${lumora_staging}/lumora-newsd.service" @ONLY)
+file(INSTALL "${lumora_source}/feeds.conf" DESTINATION "${etc_dir}/lumora")
+file(INSTALL "${lumora_staging}/lumora-newsd.service" "${lumora_source}/lumora-newsd.socket"
+     DESTINATION "${unit_dir}")
+if(CMAKE_INSTALL_DO_STRIP AND lumora_strip)
+  execute_process(COMMAND "${lumora_strip}" "$ENV{DESTDIR}${lumora_bindir}/lumora-newsd")
+endif()

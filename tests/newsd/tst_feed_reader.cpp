@@ -1,0 +1,153 @@
+// The real reader on pages that newsd builds from feeds: a category shows the feed's headlines
+// newest first, a headline opens its article in the article pane, and a feed that starts failing
+// leaves the last good headlines in place.
+#include "pane_input.h"
+#include "quiet_period.h"
+#include "reader_fixture.h"
+#include "test_main.h"
+#include "wait_for.h"
+
+#include "html_view/web_browser.h"
+#include "main_window/run_state.h"
+#include "news_service/news_service.h"
+#include "newsd/news_server.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Where the headlines are in the pane: two columns under a 22-pixel header, 42 pixels a row.
+const QPoint FirstHeadline(100, 34);
+const QPoint SecondHeadline(470, 34);
+const QPoint ThirdHeadline(100, 76);
+
+QByteArray article(const QByteArray &name) {
+    return "<html><head><meta charset='utf-8'><title>" + name + "</title></head><body><h1>" + name +
+           "</h1></body></html>";
+}
+
+} // namespace
+
+class FeedReaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void headlinesNewestFirstOpenTheirArticles();
+    void failingFeedKeepsTheLastGoodHeadlines();
+
+private:
+    QString linkAt(const QPoint &position);
+    void showSports(int selectorFirst);
+    QString articleAddress(const char *file) const { return m_feeds.baseUrl() + QLatin1String(file); }
+
+    QTemporaryDir m_dir;
+    NewsServer m_feeds;
+    QProcess m_newsd;
+    QByteArray m_newsdErrors;
+    std::unique_ptr<ReaderFixture> m_reader;
+};
+
+void FeedReaderTest::initTestCase() {
+    QVERIFY(m_feeds.listenAny() != 0);
+    m_feeds.setRoot(m_dir.filePath("articles"));
+    QDir().mkpath(m_dir.filePath("articles"));
+    for (const char *name : {"a1", "a2", "a3"}) {
+        QFile file(m_dir.filePath(QStringLiteral("articles/%1.htm").arg(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(article(name));
+    }
+    // In the feed's own order the oldest comes first.
+    QByteArray feed =
+        "<?xml version='1.0' encoding='utf-8'?><rss version='2.0'><channel><title>澄川日报</title>";
+    int hour = 8;
+    for (const char *name : {"a1", "a2", "a3"})
+        feed += "<item><title>标题 " + QByteArray(name) + "</title><link>" +
+                articleAddress((QByteArray(name) + ".htm").constData()).toLatin1() +
+                "</link><pubDate>Sat, 01 Jun 2024 " + QByteArray::number(hour++) +
+                ":00:00 +0800</pubDate><description>摘要</description></item>";
+    m_feeds.setRoute("/sports.xml",
+                     NewsServer::Route::fixed(200, "application/rss+xml", feed + "</channel></rss>"));
+
+    QFile feeds(m_dir.filePath("feeds.conf"));
+    QVERIFY(feeds.open(QIODevice::WriteOnly));
+    feeds.write("sports.htm " + m_feeds.baseUrl().toLatin1() + "sports.xml\n");
+    feeds.close();
+    m_newsd.setProcessChannelMode(QProcess::SeparateChannels);
+    connect(&m_newsd, &QProcess::readyReadStandardError, this,
+            [this] { m_newsdErrors += m_newsd.readAllStandardError(); });
+    m_newsd.start(QStringLiteral(NEWSD_BINARY),
+                  {"--feeds", feeds.fileName(), "--state", m_dir.filePath("state"), "--refresh", "1",
+                   "--port", QString::number(LUMORA_TEST_PRIMARY_PORT), "--port",
+                   QString::number(LUMORA_TEST_MIRROR_PORT)});
+    QVERIFY2(waitFor([&] { return m_newsdErrors.count("newsd: serving") == 2; }, 10000),
+             m_newsdErrors.constData());
+
+    m_reader = std::make_unique<ReaderFixture>();
+    m_reader->start();
+    QVERIFY(m_reader->waitForBothPanes());
+}
+
+void FeedReaderTest::cleanupTestCase() {
+    m_reader.reset();
+    m_newsd.terminate();
+    m_newsd.waitForFinished();
+}
+
+QString FeedReaderTest::linkAt(const QPoint &position) {
+    QApplication::clipboard()->clear();
+    QMenu *menu = openContextMenu(m_reader->web1(), position);
+    if (!menu)
+        return QStringLiteral("no menu");
+    if (!clickMenuItem(menu, QStringLiteral("复制链接地址"))) {
+        menu->close();
+        return QStringLiteral("no link: ") + menuTexts(menu).join(u',');
+    }
+    if (!waitFor([] { return !QApplication::clipboard()->text().isEmpty(); }, 10000))
+        return QStringLiteral("nothing copied");
+    return QApplication::clipboard()->text();
+}
+
+// Chooses another category, then 体育, as a user does to see it again.
+void FeedReaderTest::showSports(int selectorFirst) {
+    QTest::mouseClick(m_reader->selector(selectorFirst), Qt::LeftButton);
+    QVERIFY(m_reader->waitForHeadline(QStringLiteral("/news.htm")));
+    QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
+    QVERIFY(m_reader->waitForHeadline(QStringLiteral("/sports.htm")));
+    QCOMPARE(runState().LastTitle, SentinelTitle);
+    QCOMPARE(runState().FailoverCount, 0);
+    QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
+}
+
+void FeedReaderTest::headlinesNewestFirstOpenTheirArticles() {
+    showSports(1);
+    QCOMPARE(linkAt(FirstHeadline), articleAddress("a3.htm"));
+    QCOMPARE(linkAt(SecondHeadline), articleAddress("a2.htm"));
+    QCOMPARE(linkAt(ThirdHeadline), articleAddress("a1.htm"));
+
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, FirstHeadline);
+    QSignalSpy &articles = m_reader->web2Completions();
+    QVERIFY(waitFor(
+        [&] { return !articles.isEmpty() && articles.last().at(1).toString() == articleAddress("a3.htm"); }));
+    // The headline pane stays on its page.
+    QVERIFY(m_reader->web1Completions().last().at(1).toString().endsWith(QLatin1String("/sports.htm")));
+}
+
+void FeedReaderTest::failingFeedKeepsTheLastGoodHeadlines() {
+    m_feeds.setRoute("/sports.xml", NewsServer::Route::fixed(500, "text/html", "down"));
+    m_newsdErrors.clear();
+    QVERIFY(waitFor([&] { return m_newsdErrors.contains("sports.xml: failed: HTTP status 500"); }, 10000));
+    showSports(1);
+    QCOMPARE(linkAt(FirstHeadline), articleAddress("a3.htm"));
+    QCOMPARE(linkAt(ThirdHeadline), articleAddress("a1.htm"));
+}
+
+LUMORA_TEST_MAIN(FeedReaderTest)
+#include "tst_feed_reader.moc"
