@@ -19,6 +19,12 @@ int readZoom(const TIniFile &ini, const QByteArray &key) {
     return zoom >= ReaderSettings::kMinZoom && zoom <= ReaderSettings::kMaxZoom ? zoom : 100;
 }
 
+// A pane at 100 % adds nothing to a file that has no zoom for it.
+void writeZoom(TIniFile &ini, const QByteArray &key, int zoom) {
+    if (zoom != 100 || ini.ValueExists(ReaderSettings::kZoomSection, key))
+        ini.WriteInteger(ReaderSettings::kZoomSection, key, zoom);
+}
+
 void putBack(TIniFile &ini, const QByteArray &key, const std::optional<QByteArray> &text) {
     if (text && storedText(ini, key) != text)
         ini.WriteString(section(), key, *text);
@@ -57,6 +63,6 @@ void ReaderSettings::write(TIniFile &ini, Position position) const {
         putBack(ini, "left", storedLeft);
         putBack(ini, "top", storedTop);
     }
-    ini.WriteInteger(kZoomSection, "web1", web1Zoom);
-    ini.WriteInteger(kZoomSection, "web2", web2Zoom);
+    writeZoom(ini, "web1", web1Zoom);
+    writeZoom(ini, "web2", web2Zoom);
 }

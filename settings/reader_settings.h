@@ -16,6 +16,8 @@
 //
 //   web1     headline pane's zoom, per cent   100 when missing, not a number or outside 25 to 500
 //   web2     article pane's zoom, per cent    likewise
+//
+// A pane at 100 % is written only where the file has a zoom for it already.
 #include <QByteArray>
 #include <optional>
 

@@ -34,6 +34,7 @@ private slots:
     void zoom();
     void firstCloseWritesTheKeysInOrder();
     void closeKeepsWhatElseTheFileHolds();
+    void zoomBackToNormalIsWritten();
     void positionKeptByTheWindowSystemIsPutBack_data();
     void positionKeptByTheWindowSystemIsPutBack();
     void unwritableFileStopsAtTheFirstKey();
@@ -116,7 +117,7 @@ void ReaderSettingsTest::firstCloseWritesTheKeysInOrder() {
     settings.write(ini, Position::Known);
     QCOMPARE(contentsOf(configPath()), "[option]\r\nnewsurl=" + PrimaryNewsBase +
                                            "\r\nwidth=777\r\nheight=534\r\nleft=-250\r\ntop=244\r\n"
-                                           "[zoom]\r\nweb1=100\r\nweb2=150\r\n");
+                                           "[zoom]\r\nweb2=150\r\n");
     // What is written reads back the same.
     const ReaderSettings back = ReaderSettings::read(ini);
     QCOMPARE((QList<int>{back.width, back.height, back.left, back.top, back.web1Zoom, back.web2Zoom}),
@@ -130,8 +131,19 @@ void ReaderSettingsTest::closeKeepsWhatElseTheFileHolds() {
     ReaderSettings settings = ReaderSettings::read(ini);
     settings.write(ini, Position::Known);
     QCOMPARE(contentsOf(configPath()),
-             "; mine\r\n[zoom]\r\nweb2=80\r\nweb1=100\r\n[option]\r\nextra=1\r\nwidth=768\r\nnewsurl=" +
+             "; mine\r\n[zoom]\r\nweb2=80\r\n[option]\r\nextra=1\r\nwidth=768\r\nnewsurl=" +
                  PrimaryNewsBase + "\r\nheight=507\r\nleft=15\r\ntop=33\r\n[other]\r\nx=y\r\n");
+}
+
+void ReaderSettingsTest::zoomBackToNormalIsWritten() {
+    writeFile(configPath(), "[option]\r\n[zoom]\r\nweb1=150\r\n");
+    TIniFile ini(configPath());
+    ReaderSettings settings = ReaderSettings::read(ini);
+    QCOMPARE(settings.web1Zoom, 150);
+    settings.web1Zoom = 100;
+    settings.write(ini, Position::Known);
+    QVERIFY(contentsOf(configPath()).endsWith("[zoom]\r\nweb1=100\r\n"));
+    QCOMPARE(ReaderSettings::read(ini).web1Zoom, 100);
 }
 
 void ReaderSettingsTest::positionKeptByTheWindowSystemIsPutBack_data() {
@@ -139,7 +151,7 @@ void ReaderSettingsTest::positionKeptByTheWindowSystemIsPutBack_data() {
     QTest::addColumn<QByteArray>("whileRunning"); // empty: as at start
     QTest::addColumn<QByteArray>("atClose");
     const QByteArray head = "[option]\r\nnewsurl=u\r\nwidth=775\r\nheight=507\r\n";
-    const QByteArray zoom = "[zoom]\r\nweb1=100\r\nweb2=100\r\n";
+    const QByteArray zoom = "[zoom]\r\nweb1=125\r\n";
     QTest::newRow("kept to the byte") << head + "left=0x10\r\ntop= 33\r\n"
                                       << QByteArray() << head + "left=0x10\r\ntop= 33\r\n" + zoom;
     QTest::newRow("none added") << head << QByteArray() << head + zoom;
@@ -161,6 +173,7 @@ void ReaderSettingsTest::positionKeptByTheWindowSystemIsPutBack() {
     settings.left = 400;
     settings.top = 300;
     settings.newsUrl = "u";
+    settings.web1Zoom = 125;
     settings.write(ini, Position::KeptByWindowSystem);
     QCOMPARE(contentsOf(configPath()), atClose);
 }
