@@ -258,7 +258,8 @@ void DownloadsTest::saveDialogsStartInTheDownloadFolder() {
         SaveDialogDriver first(elsewhere.filePath(savePage ? "file.zip" : "page.htm"), 0);
         QSignalSpy saved(savePage ? m_reader->web1() : m_reader->web2(), &TWebBrowser::saveCompleted);
         openDialog(!savePage, first);
-        QVERIFY(saved.wait(15000));
+        // The save may well be over by the time the dialog's answer is seen.
+        QVERIFY(waitFor([&] { return saved.size() == 1; }));
     }
     SaveDialogDriver driver(QString(), -1);
     if (start == "downloads")

@@ -243,7 +243,7 @@ bool PaneControlsTest::printArticle(const QString &pdf) {
     PrintDialogDriver driver(pdf);
     QSignalSpy printed(pane(2), &TWebBrowser::printCompleted);
     QMenu *menu = openContextMenu(pane(2), kBackground);
-    return menu && clickMenuItem(menu, "打印") && printed.wait(30000) &&
+    return menu && clickMenuItem(menu, "打印") && waitFor([&] { return !printed.isEmpty(); }, 30000) &&
            printed.first().at(0).toString() == pdf;
 }
 
@@ -607,7 +607,14 @@ void PaneControlsTest::findInPage() {
             QAccessible::queryAccessibleInterface(bar->findChild<QWidget *>(name))->text(QAccessible::Name),
             QString(text));
 
+    // A match inside a link (a headline) leaves the keyboard in the field.
+    typeCommitted(field, "link");
+    QTRY_COMPARE_WITH_TIMEOUT(count->text(), QString("第 1 项，共 1 项"), 5000);
+    QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
+    QVERIFY(field->hasFocus());
+
     // Typed one character after another: the counts for 今 and 今日 come too late to be shown.
+    field->selectAll();
     typeCommitted(field, "今日天");
     QTRY_COMPARE_WITH_TIMEOUT(count->text(), QString("第 1 项，共 1 项"), 5000);
     QuietPeriod::watch(QuietPeriod::kNoRequest);
