@@ -2,15 +2,17 @@
 
 namespace {
 // The engine ignores scroll="no". A style of the document's own scroll bars hides them, while
-// the wheel, the keys and the touchpad still scroll the document (hidden overflow would not).
+// the wheel, the keys and the touchpad still scroll the document (hidden overflow would not). It
+// is a constructed style sheet, which a page's Content-Security-Policy does not refuse as it
+// refuses a style element; the flag lives in this script's own world.
 const QString kHideScrollBars = QStringLiteral(R"JS(
 function hideScrollBars() {
-  var id = 'lumora-no-scroll-bars';
-  if (document.getElementById(id)) return;
-  var style = document.createElement('style');
-  style.id = id;
-  style.textContent = 'html::-webkit-scrollbar, body::-webkit-scrollbar { display: none !important; }';
-  (document.head || document.documentElement).appendChild(style);
+  if (window.lumoraScrollBarsHidden) return;
+  window.lumoraScrollBarsHidden = true;
+  var rule = 'html::-webkit-scrollbar, body::-webkit-scrollbar { display: none !important; }';
+  var sheet = new CSSStyleSheet();
+  sheet.replaceSync(rule);
+  document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
 }
 )JS");
 

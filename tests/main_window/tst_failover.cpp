@@ -1,6 +1,7 @@
 // The headline pane's completions: scroll bars off, and the one switch per run to the other server.
 #include "error_box_catcher.h"
 #include "news_site_fixture.h"
+#include "quiet_period.h"
 #include "reader_fixture.h"
 #include "test_main.h"
 #include "wait_for.h"
@@ -48,6 +49,7 @@ private slots:
     void localPagesNeverSwitch();
     void switchedServerIsKeptForTheNextRun();
     void documentWithoutBodyIsNotJudged();
+    void tallPageShowsNoScrollBars_data();
     void tallPageShowsNoScrollBars();
     void badAnswersEndInACompletion_data();
     void badAnswersEndInACompletion();
@@ -220,10 +222,21 @@ void FailoverTest::documentWithoutBodyIsNotJudged() {
     QVERIFY(boxes.texts().isEmpty());
 }
 
+void FailoverTest::tallPageShowsNoScrollBars_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("no policy") << QByteArray();
+    // A news server's pages may allow no style but their own stylesheet: the scroll bars still go.
+    QTest::newRow("policy of one stylesheet")
+        << QByteArray("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                      "style-src 'sha256-BWuR7xYNR2lmDAv/7l+paVhWtr7Uxr2ugaGEW47xuW8='\">");
+}
+
 void FailoverTest::tallPageShowsNoScrollBars() {
-    m_site->writePage("sports.htm", "<title>" + SentinelTitle +
-                                        "</title><body style='margin:0;background:#00ff00'>"
-                                        "<div style='width:3000px;height:5000px'></div></body>");
+    QFETCH(QByteArray, head);
+    m_site->writePage("sports.htm",
+                      "<!DOCTYPE html><html><head>" + head + "<title>" + SentinelTitle +
+                          "</title></head><body bgcolor='#00ff00'><table width=3000 height=5000>"
+                          "<tr><td></td></tr></table></body></html>");
     startReader();
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QVERIFY(m_site->waitForRequest(m_site->primary, "/sports.htm"));
@@ -235,6 +248,9 @@ void FailoverTest::tallPageShowsNoScrollBars() {
                QColor(image.pixel(image.width() - 4, image.height() - 4)) == green;
     };
     QTRY_VERIFY_WITH_TIMEOUT(edgesAreGreen(), 10000);
+    // And they stay hidden once the page has settled.
+    QuietPeriod::watch(QuietPeriod::kPageSettles);
+    QVERIFY(edgesAreGreen());
 }
 
 void FailoverTest::badAnswersEndInACompletion_data() {

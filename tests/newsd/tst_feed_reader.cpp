@@ -135,9 +135,9 @@ void FeedReaderTest::headlinesNewestFirstOpenTheirArticles() {
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, FirstHeadline);
     QSignalSpy &articles = m_reader->web2Completions();
     QVERIFY(waitFor(
-        [&] { return !articles.isEmpty() && articles.last().at(1).toString() == articleAddress("a3.htm"); }));
+        [&] { return !articles.isEmpty() && articles.last().at(0).toString() == articleAddress("a3.htm"); }));
     // The headline pane stays on its page.
-    QVERIFY(m_reader->web1Completions().last().at(1).toString().endsWith(QLatin1String("/sports.htm")));
+    QVERIFY(m_reader->web1Completions().last().at(0).toString().endsWith(QLatin1String("/sports.htm")));
 }
 
 void FeedReaderTest::failingFeedKeepsTheLastGoodHeadlines() {

@@ -131,8 +131,8 @@ void ReaderSettingsTest::closeKeepsWhatElseTheFileHolds() {
     ReaderSettings settings = ReaderSettings::read(ini);
     settings.write(ini, Position::Known);
     QCOMPARE(contentsOf(configPath()),
-             "; mine\r\n[zoom]\r\nweb2=80\r\n[option]\r\nextra=1\r\nwidth=768\r\nnewsurl=" +
-                 PrimaryNewsBase + "\r\nheight=507\r\nleft=15\r\ntop=33\r\n[other]\r\nx=y\r\n");
+             "; mine\r\n[zoom]\r\nweb2=80\r\n[option]\r\nextra=1\r\nwidth=768\r\nnewsurl=" + PrimaryNewsBase +
+                 "\r\nheight=507\r\nleft=15\r\ntop=33\r\n[other]\r\nx=y\r\n");
 }
 
 void ReaderSettingsTest::zoomBackToNormalIsWritten() {

@@ -14,6 +14,9 @@ inline constexpr int kRendererTakesInput = 200;
 inline constexpr int kLatePopups = 1000;
 // A click on a link opens its window from the renderer, within tens of milliseconds.
 inline constexpr int kNoWindowFromClick = 500;
+// A page refused a style by its Content-Security-Policy was seen without scroll bars at first and
+// with them 200 to 600 ms after its completion; watching a second shows how it stays.
+inline constexpr int kPageSettles = 1000;
 // The panes start their engine at the latest 1 s after the window is shown; a local page asked
 // for would complete well within half a second after that.
 inline constexpr int kNoPaneLoad = 1500;
