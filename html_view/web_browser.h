@@ -81,6 +81,10 @@ public:
     // The process that renders the pane's page, or 0.
     qint64 rendererProcessId() const;
 
+    // Shows a new window that another pane's page asked for, in place of this pane's page. The
+    // pane whose page asked calls it on the pane that its OnNewWindow2 handler named.
+    void showNewWindow(QWebEngineNewWindowRequest &request);
+
 signals:
     // Every navigation asked of the pane through Navigate, as the address it was formed into.
     void navigationRequested(const QUrl &url);
@@ -113,8 +117,6 @@ private:
     void onFrameReport(const QString &json);
     void nameDocumentForScreenReaders(const QString &title);
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);
-    // This pane shows a new window that another pane's page asked for.
-    void showNewWindow(QWebEngineNewWindowRequest &request);
     void onRendererGone();
     void onDownloadRequested(QWebEngineDownloadRequest *download);
     void saveUserDownload(QWebEngineDownloadRequest *download);
