@@ -44,8 +44,10 @@ lumora_install_missing() {
 }
 
 # lumora_build [TARGET...]: builds the given targets, or everything (tests and benchmark too).
+# Optimised, with line tables only for the debugger and for stack traces: full debug information
+# made the build a good deal slower and its files many times larger.
 lumora_build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
   local targets=()
   for target in "$@"; do targets+=(--target "$target"); done
   cmake --build build -j"$(nproc)" "${targets[@]}"
