@@ -1,7 +1,7 @@
 # Installs the Debian 12 packages that building, running and testing the reader need.
 # Sourced by ./run and ./test; installs only what is missing.
 lumora_packages=(
-  cmake g++ make pkgconf
+  cmake ninja-build g++ make pkgconf
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev libxcb1-dev
   libxml2-dev       # the news server reads feeds with libxml2
   xvfb xauth
@@ -43,11 +43,23 @@ lumora_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# lumora_configure DIR [CMAKE ARGUMENT...]: configures the build folder DIR for Ninja, which keeps
+# both cores busy across the layers' libraries where make waited for each library in turn. A
+# folder made earlier for another generator starts again from its sources.
+lumora_configure() {
+  local dir=$1
+  shift
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+}
+
 # lumora_build [TARGET...]: builds the given targets, or everything (tests and benchmark too).
 # Optimised, with line tables only for the debugger and for stack traces: full debug information
 # made the build a good deal slower and its files many times larger.
 lumora_build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+  lumora_configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   local targets=()
   for target in "$@"; do targets+=(--target "$target"); done
   cmake --build build -j"$(nproc)" "${targets[@]}"
