@@ -1,4 +1,5 @@
 #include "errors/errors.h"
+#include "file_bytes.h"
 #include "ini_store/ini_file.h"
 
 #include <QDir>
@@ -21,16 +22,6 @@ namespace {
 // Bytes of a literal that may hold NUL.
 template <qsizetype N> QByteArray raw(const char (&text)[N]) {
     return QByteArray(text, N - 1);
-}
-
-QByteArray contentsOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Every entry under root with its bytes, to show a failed write left everything as it was.

@@ -2,6 +2,7 @@
 // real window keep their files in the user's configuration folder. "/proc/" stands for the
 // program's folder: nobody, root included, can create a file there.
 #include "error_box_catcher.h"
+#include "file_bytes.h"
 #include "reader_fixture.h"
 #include "test_main.h"
 
@@ -18,11 +19,6 @@
 
 namespace {
 const QString InstalledProgram = QStringLiteral("/proc/lumora");
-
-QByteArray contentsOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A reader whose executable is InstalledProgram and whose XDG_CONFIG_HOME is <fixture>/config.
 class InstalledReader : public ReaderFixture {

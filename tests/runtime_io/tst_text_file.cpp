@@ -1,4 +1,5 @@
 #include "errors/errors.h"
+#include "file_bytes.h"
 #include "runtime_io/text_file.h"
 
 #include <QDir>
@@ -12,16 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray contentsOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 ino_t inodeOf(const QString &path) {
     struct stat info {};

@@ -1,25 +1,14 @@
 // The reader's record in config.ini: keys, defaults, how a bad value reads, the order of writing.
 #include "errors/errors.h"
+#include "file_bytes.h"
 #include "ini_store/ini_file.h"
 #include "news_service/news_service.h"
 #include "settings/reader_settings.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-QByteArray contentsOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 using Position = ReaderSettings::Position;
 } // namespace
 
@@ -77,7 +66,7 @@ void ReaderSettingsTest::read() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, newsUrl);
     QFETCH(QList<int>, sizeAndPlace);
-    writeFile(configPath(), file);
+    QVERIFY(writeFile(configPath(), file));
     const ReaderSettings settings = ReaderSettings::read(TIniFile(configPath()));
     QCOMPARE(settings.newsUrl, newsUrl);
     QCOMPARE((QList<int>{settings.width, settings.height, settings.left, settings.top}), sizeAndPlace);
@@ -100,7 +89,7 @@ void ReaderSettingsTest::zoom() {
     QFETCH(QByteArray, file);
     QFETCH(int, web1);
     QFETCH(int, web2);
-    writeFile(configPath(), file);
+    QVERIFY(writeFile(configPath(), file));
     const ReaderSettings settings = ReaderSettings::read(TIniFile(configPath()));
     QCOMPARE(settings.web1Zoom, web1);
     QCOMPARE(settings.web2Zoom, web2);
@@ -125,8 +114,9 @@ void ReaderSettingsTest::firstCloseWritesTheKeysInOrder() {
 }
 
 void ReaderSettingsTest::closeKeepsWhatElseTheFileHolds() {
-    writeFile(configPath(),
-              "; mine\r\n[zoom]\r\nweb2=80\r\n[option]\r\nextra=1\r\nwidth=0x300\r\n[other]\r\nx=y\r\n");
+    QVERIFY(
+        writeFile(configPath(),
+                  "; mine\r\n[zoom]\r\nweb2=80\r\n[option]\r\nextra=1\r\nwidth=0x300\r\n[other]\r\nx=y\r\n"));
     TIniFile ini(configPath());
     ReaderSettings settings = ReaderSettings::read(ini);
     settings.write(ini, Position::Known);
@@ -136,7 +126,7 @@ void ReaderSettingsTest::closeKeepsWhatElseTheFileHolds() {
 }
 
 void ReaderSettingsTest::zoomBackToNormalIsWritten() {
-    writeFile(configPath(), "[option]\r\n[zoom]\r\nweb1=150\r\n");
+    QVERIFY(writeFile(configPath(), "[option]\r\n[zoom]\r\nweb1=150\r\n"));
     TIniFile ini(configPath());
     ReaderSettings settings = ReaderSettings::read(ini);
     QCOMPARE(settings.web1Zoom, 150);
@@ -164,11 +154,11 @@ void ReaderSettingsTest::positionKeptByTheWindowSystemIsPutBack() {
     QFETCH(QByteArray, atStart);
     QFETCH(QByteArray, whileRunning);
     QFETCH(QByteArray, atClose);
-    writeFile(configPath(), atStart);
+    QVERIFY(writeFile(configPath(), atStart));
     TIniFile ini(configPath());
     ReaderSettings settings = ReaderSettings::read(ini);
     if (!whileRunning.isEmpty())
-        writeFile(configPath(), whileRunning);
+        QVERIFY(writeFile(configPath(), whileRunning));
     // Where the compositor placed the window says nothing; it must not be written.
     settings.left = 400;
     settings.top = 300;
