@@ -32,6 +32,8 @@ FindBar::FindBar(QWidget *parent)
     setObjectName(QStringLiteral("findBar"));
     setAccessibleName(QStringLiteral("查找栏"));
     setAutoFillBackground(true);
+    // As high as its line, in the pane's layout below the page: the page keeps the rest.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_field->setObjectName(QStringLiteral("findField"));
     m_field->setAccessibleName(QStringLiteral("查找内容"));
     m_field->setPlaceholderText(QStringLiteral("在网页中查找"));

@@ -6,6 +6,7 @@
 #include "html_view/web_browser.h"
 #include "newsd/news_server.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@ private slots:
     void unreachableServerShowsOurErrorPage();
     void errorPageSaysWhatHappened_data();
     void errorPageSaysWhatHappened();
+    void findBarTakesOneLine();
 };
 
 void WebBrowserTest::scrollBarsNeedADocumentWithABody() {
@@ -151,5 +153,31 @@ void WebBrowserTest::errorPageSaysWhatHappened() {
     QVERIFY2(!text.contains("网址"), qPrintable(text));
 }
 
+// Opened in a pane as low as the headline pane, the find bar is one line high, below the page,
+// and the page keeps the rest.
+void WebBrowserTest::findBarTakesOneLine() {
+    NewsServer server;
+    server.setRoute("/page.htm",
+                    NewsServer::Route::fixed(200, "text/html", "<title>t</title><body>words</body>"));
+    QVERIFY(server.listenAny());
+    TWebBrowser pane;
+    QSignalSpy complete(&pane, &TWebBrowser::OnDocumentComplete);
+    pane.resize(745, 145);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.Navigate(server.baseUrl() + "page.htm");
+    QTRY_VERIFY_WITH_TIMEOUT(!complete.isEmpty(), 15000);
+    pane.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
+    pane.setFocus();
+    QTest::keyClick(&pane, Qt::Key_F, Qt::ControlModifier);
+    auto *bar = pane.findChild<QWidget *>("findBar");
+    QVERIFY(bar);
+    QTRY_VERIFY(bar->findChild<QLineEdit *>("findField")->hasFocus());
+    QCOMPARE(bar->height(), bar->sizeHint().height());
+    QCOMPARE(bar->geometry().bottom(), pane.height() - 1);
+}
+
 LUMORA_TEST_MAIN(WebBrowserTest)
+
 #include "tst_web_browser.moc"
