@@ -78,21 +78,21 @@ void FindBar::open() {
 }
 
 void FindBar::findNext() {
-    if (isHidden()) {
-        open();
-        if (m_field->text().isEmpty())
-            return;
-    }
-    find(false);
+    step(false);
 }
 
 void FindBar::findPrevious() {
+    step(true);
+}
+
+// F3 on a closed bar opens it, and finds at once when it still holds a text.
+void FindBar::step(bool backward) {
     if (isHidden()) {
         open();
         if (m_field->text().isEmpty())
             return;
     }
-    find(true);
+    find(backward);
 }
 
 void FindBar::closeBar() {

@@ -38,6 +38,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void step(bool backward);
     void find(bool backward);
     void showResult(int active, int total);
     void markNotFound(bool notFound);
