@@ -21,11 +21,32 @@ QString categoryCaption(const QString &page) {
     return {};
 }
 
+namespace {
+
+// "keep:" or, as a Chinese keyboard types it, "keep："; the words follow it.
+qsizetype keepWordsStart(const QString &rest) {
+    static const QRegularExpression keep(QStringLiteral("^keep[:\uff1a]"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = keep.match(rest);
+    return match.hasMatch() ? match.capturedEnd() : -1;
+}
+
+// Words are parted by white space or commas, ASCII or Chinese ("　", "，", "、").
+QStringList keepWordsIn(const QString &text) {
+    static const QRegularExpression parting(QStringLiteral("[\\s,\u3000\uff0c\u3001]+"));
+    QStringList words = text.split(parting, Qt::SkipEmptyParts);
+    words.removeDuplicates();
+    return words;
+}
+
+} // namespace
+
 FeedsList parseFeedsFile(const QByteArray &content) {
     FeedsList list;
     const QStringList pages = categoryPages();
     QSet<QPair<QString, QString>> listed;
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    // The page, the address, and whatever follows them.
+    static const QRegularExpression form(QStringLiteral("^(\\S+)(?:\\s+(\\S+))?(?:\\s+(.+))?$"));
     const QList<QByteArray> lines = content.split('\n');
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const int number = int(n + 1);
@@ -34,30 +55,74 @@ FeedsList parseFeedsFile(const QByteArray &content) {
             line = line.mid(1).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        const QStringList fields = line.split(whiteSpace, Qt::SkipEmptyParts);
+        const QRegularExpressionMatch fields = form.match(line);
+        const QString page = fields.captured(1);
+        const QString given = fields.captured(2);
+        const QString rest = fields.captured(3);
         auto skip = [&](const QString &why) {
             list.problems << QStringLiteral("line %1: %2").arg(number).arg(why);
         };
-        if (fields.size() != 2) {
-            skip(fields.size() == 1 ? QStringLiteral("a page name and a feed address are needed")
-                                    : QStringLiteral("more than a page name and a feed address"));
+        if (given.isEmpty()) {
+            skip(QStringLiteral("a page name and a feed address are needed"));
             continue;
         }
-        if (!pages.contains(fields[0])) {
-            skip(QStringLiteral("\"%1\" is not one of the pages %2").arg(fields[0], pages.join(u' ')));
+        if (!pages.contains(page)) {
+            skip(QStringLiteral("\"%1\" is not one of the pages %2").arg(page, pages.join(u' ')));
             continue;
         }
-        const QString address = webAddress(fields[1], QUrl());
+        const QString address = webAddress(given, QUrl());
         if (address.isEmpty()) {
-            skip(QStringLiteral("\"%1\" is not an http or https address").arg(fields[1]));
+            skip(QStringLiteral("\"%1\" is not an http or https address").arg(given));
             continue;
         }
-        if (listed.contains({fields[0], address})) {
-            skip(QStringLiteral("%1 is already listed for %2").arg(address, fields[0]));
+        QStringList keepWords;
+        if (!rest.isEmpty()) {
+            const qsizetype wordsAt = keepWordsStart(rest);
+            if (wordsAt < 0) {
+                skip(QStringLiteral(
+                         "\"%1\" after the feed address: only \"keep:\" and its words may follow it")
+                         .arg(rest));
+                continue;
+            }
+            keepWords = keepWordsIn(rest.mid(wordsAt));
+            if (keepWords.isEmpty()) {
+                skip(QStringLiteral("\"keep:\" names no words"));
+                continue;
+            }
+        }
+        if (listed.contains({page, address})) {
+            skip(QStringLiteral("%1 is already listed for %2").arg(address, page));
             continue;
         }
-        listed.insert({fields[0], address});
-        list.feeds.append({fields[0], address, number});
+        listed.insert({page, address});
+        list.feeds.append({page, address, keepWords, number});
     }
     return list;
+}
+
+QStringList keepWordsFor(const QList<FeedEntry> &entries, const QString &page, const QString &address) {
+    for (const FeedEntry &entry : entries)
+        if (entry.page == page && entry.address == address)
+            return entry.keepWords;
+    return {};
+}
+
+bool keepsItem(const FeedItem &item, const QStringList &words) {
+    if (words.isEmpty())
+        return true;
+    for (const QString &word : words)
+        if (item.title.contains(word, Qt::CaseInsensitive) ||
+            item.summary.contains(word, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QList<FeedItem> keptItems(const QList<FeedItem> &items, const QStringList &words) {
+    if (words.isEmpty())
+        return items;
+    QList<FeedItem> kept;
+    for (const FeedItem &item : items)
+        if (keepsItem(item, words))
+            kept.append(item);
+    return kept;
 }
