@@ -7,7 +7,7 @@
 #include "feeds/feeds_file.h"
 #include "headline_pages/headline_merge.h"
 #include "headline_pages/headline_page.h"
-#include "newsd/news_server.h"
+#include "scripted_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,7 +97,7 @@ int main(int argc, char *argv[]) {
     const QString newsd = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? qMax(1, atoi(argv[2])) : 5;
 
-    NewsServer server;
+    ScriptedServer server;
     if (server.listenAny() == 0)
         return 2;
     const QByteArray base = server.baseUrl().toLatin1();
@@ -110,7 +110,8 @@ int main(int argc, char *argv[]) {
             const QByteArray path =
                 "/feed-" + QByteArray::number(page) + "-" + QByteArray::number(feed) + ".xml";
             feeds[page] << feedBytes(int(page), feed, base);
-            server.setRoute(path, NewsServer::Route::fixed(200, "application/rss+xml", feeds[page].last()));
+            server.setRoute(path,
+                            ScriptedServer::Route::fixed(200, "application/rss+xml", feeds[page].last()));
             feedsFile += pages[page].toLatin1() + ' ' + base + path.mid(1) + '\n';
         }
     }
@@ -133,7 +134,7 @@ int main(int argc, char *argv[]) {
             }
             bytes += headlinePage(categoryCaption(pages[page]), mergeHeadlines(items),
                                   QDateTime::currentDateTimeUtc())
-                         .size();
+                         .body.size();
         }
         inProcess << timer.nsecsElapsed() / 1e6;
         if (bytes == 0)

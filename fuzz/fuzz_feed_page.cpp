@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                    "link: " + escaped(item.link.toUtf8()));
 
     const QList<Headline> headlines = mergeHeadlines({{feed.title, feed.items}});
-    const QByteArray page = headlinePage(feed.title, headlines, QDateTime::currentDateTimeUtc());
+    const ServedPage served = headlinePage(feed.title, headlines, QDateTime::currentDateTimeUtc());
+    const QByteArray &page = served.body;
     const QByteArray shown = "input: " + escaped(input.left(400));
 
     int links = 0;
@@ -73,5 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(page.count("<title>vorn</title>") == 1, shown);
     FUZZ_CHECK(page.contains("content=\"default-src 'none'; style-src 'sha256-"), shown);
     FUZZ_CHECK(!page.contains("script-src"), shown);
+    FUZZ_CHECK(served.contentSecurityPolicy.startsWith("default-src 'none'; style-src 'sha256-") &&
+                   page.contains("content=\"" + served.contentSecurityPolicy + "\""),
+               shown);
     return 0;
 }

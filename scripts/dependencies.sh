@@ -58,8 +58,13 @@ lumora_configure() {
 # lumora_build [TARGET...]: builds the given targets, or everything (tests and benchmark too).
 # Optimised, with line tables only for the debugger and for stack traces: full debug information
 # made the build a good deal slower and its files many times larger.
+# Compile commands are written for clang-tidy. CI (CI=true) treats warnings as errors; a user's newer
+# compiler may warn where ours does not, and must still build.
 lumora_build() {
-  lumora_configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  local strict=OFF
+  [ "${CI:-}" != true ] || strict=ON
+  lumora_configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=$strict
   local targets=()
   for target in "$@"; do targets+=(--target "$target"); done
   cmake --build build -j"$(nproc)" "${targets[@]}"

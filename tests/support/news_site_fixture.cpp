@@ -38,16 +38,16 @@ void NewsSiteFixture::writePage(const QString &name, const QByteArray &html) con
         qFatal("cannot write %s", qPrintable(path));
 }
 
-QList<QByteArray> NewsSiteFixture::targets(const NewsServer &server) const {
+QList<QByteArray> NewsSiteFixture::targets(const ScriptedServer &server) const {
     QList<QByteArray> result;
-    for (const NewsServer::Request &request : server.requests()) {
+    for (const ScriptedServer::Request &request : server.requests()) {
         if (request.target != "/favicon.ico")
             result << request.target;
     }
     return result;
 }
 
-bool NewsSiteFixture::waitForRequest(const NewsServer &server, const QByteArray &target,
+bool NewsSiteFixture::waitForRequest(const ScriptedServer &server, const QByteArray &target,
                                      int timeoutMs) const {
     return waitFor([&] { return targets(server).contains(target); }, timeoutMs);
 }

@@ -16,7 +16,6 @@
 namespace {
 
 const QString StatusPageName = QStringLiteral("status.htm");
-const QByteArray HtmlType = QByteArrayLiteral("text/html; charset=utf-8");
 
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -26,18 +25,43 @@ QString hostOf(const QString &address) {
     return QUrl(address).host();
 }
 
-// The policy a page declares in its head, to send as a header too.
-QByteArray declaredPolicy(const QByteArray &page) {
-    static const QByteArray marker = "http-equiv=\"Content-Security-Policy\" content=\"";
-    const qsizetype start = page.indexOf(marker);
-    if (start < 0)
-        return {};
-    const qsizetype from = start + marker.size();
-    return page.mid(from, page.indexOf('"', from) - from);
-}
-
 QString itemKey(const FeedItem &item) {
     return item.id.isEmpty() ? addressKey(item.link) : item.id;
+}
+
+// What an answer holds: a feed with items, or why not.
+struct FeedReading {
+    ParsedFeed feed;
+    FetchFailure failure;
+};
+
+FeedReading readFeed(const FetchResult &result) {
+    FeedReading reading{parseFeed(result.body, result.finalAddress, charsetOfContentType(result.contentType)),
+                        {}};
+    const ParsedFeed &feed = reading.feed;
+    if (!feed.isFeed) {
+        const QString type = QString::fromLatin1(result.contentType.split(';').first().trimmed());
+        QString detail = type.isEmpty() ? QStringLiteral("no type") : type;
+        detail += feed.rootElement.isEmpty() ? QStringLiteral(", no XML")
+                                             : QStringLiteral(", <%1>").arg(feed.rootElement);
+        reading.failure = {FetchFailure::Kind::NotAFeed, detail};
+    } else if (feed.items.isEmpty()) {
+        reading.failure = {FetchFailure::Kind::NoItems, {}};
+    }
+    return reading;
+}
+
+// The feed's items replace the record's; an item seen before keeps the time it was first seen.
+void takeItems(FeedRecord &record, ParsedFeed &feed, const FetchResult &result, const QDateTime &now) {
+    QHash<QString, QDateTime> seenBefore;
+    for (const FeedItem &item : std::as_const(record.items))
+        seenBefore.insert(itemKey(item), item.seen);
+    for (FeedItem &item : feed.items)
+        item.seen = seenBefore.value(itemKey(item), now);
+    record.items = std::move(feed.items);
+    record.title = feed.title;
+    record.etag = result.etag;
+    record.lastModified = result.lastModified;
 }
 
 } // namespace
@@ -168,33 +192,30 @@ void FeedSite::fetched(const QString &address, const FetchResult &result) {
         return; // no longer listed
     }
     FeedRecord &record = m_records[address];
+    const FetchFailure failure = takeUpAnswer(address, record, result);
+    keepRecord(record);
+    m_plan.done(address, !failure.failed(), nowMs());
+    m_triedThisRun.insert(address);
+    feedChanged(address);
+    if (m_settings.once && roundDone()) {
+        writeOut();
+        return;
+    }
+    schedule();
+}
+
+FetchFailure FeedSite::takeUpAnswer(const QString &address, FeedRecord &record, const FetchResult &result) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     FetchFailure failure = result.failure;
     QString note;
     if (result.outcome == FetchResult::Outcome::Fetched) {
-        ParsedFeed feed =
-            parseFeed(result.body, result.finalAddress, charsetOfContentType(result.contentType));
-        if (!feed.isFeed) {
-            const QString type = QString::fromLatin1(result.contentType.split(';').first().trimmed());
-            QString detail = type.isEmpty() ? QStringLiteral("no type") : type;
-            detail += feed.rootElement.isEmpty() ? QStringLiteral(", no XML")
-                                                 : QStringLiteral(", <%1>").arg(feed.rootElement);
-            failure = {FetchFailure::Kind::NotAFeed, detail};
-        } else if (feed.items.isEmpty()) {
-            failure = {FetchFailure::Kind::NoItems, {}};
-        } else {
-            QHash<QString, QDateTime> seenBefore;
-            for (const FeedItem &item : std::as_const(record.items))
-                seenBefore.insert(itemKey(item), item.seen);
-            for (FeedItem &item : feed.items)
-                item.seen = seenBefore.value(itemKey(item), now);
-            record.items = std::move(feed.items);
-            record.title = feed.title;
-            record.etag = result.etag;
-            record.lastModified = result.lastModified;
+        FeedReading reading = readFeed(result);
+        failure = reading.failure;
+        if (!failure.failed()) {
+            takeItems(record, reading.feed, result, now);
             note = QStringLiteral("%1 items (%2)")
                        .arg(record.items.size())
-                       .arg(QString::fromLatin1(feed.encoding));
+                       .arg(QString::fromLatin1(reading.feed.encoding));
         }
     } else if (result.outcome == FetchResult::Outcome::NotModified) {
         note = QStringLiteral("not modified");
@@ -211,22 +232,20 @@ void FeedSite::fetched(const QString &address, const FetchResult &result) {
         record.failuresInARow = 0;
         log(QStringLiteral("%1: %2").arg(address, note));
     }
+    return failure;
+}
+
+void FeedSite::keepRecord(const FeedRecord &record) {
     if (!m_store.save(record))
         log(QStringLiteral("cannot keep what was read of %1 in %2: %3")
-                .arg(address, m_store.folder(), m_store.errorString()));
-    m_plan.done(address, !failure.failed(), nowMs());
-    m_triedThisRun.insert(address);
+                .arg(record.address, m_store.folder(), m_store.errorString()));
+}
 
+void FeedSite::feedChanged(const QString &address) {
     for (const FeedEntry &entry : std::as_const(m_entries))
         if (entry.address == address)
             pageChanged(entry.page);
     pageChanged(StatusPageName);
-
-    if (m_settings.once && roundDone()) {
-        writeOut();
-        return;
-    }
-    schedule();
 }
 
 bool FeedSite::roundDone() const {
@@ -245,7 +264,7 @@ void FeedSite::pageChanged(const QString &page) {
         m_writeSoon.start();
 }
 
-QByteArray FeedSite::buildPage(const QString &page) const {
+ServedPage FeedSite::buildPage(const QString &page) const {
     const QString caption = categoryCaption(page);
     const QStringList addresses = feedsOf(page);
     QList<FeedItems> feeds;
@@ -284,7 +303,7 @@ QByteArray FeedSite::buildPage(const QString &page) const {
                       details);
 }
 
-QByteArray FeedSite::buildStatus() const {
+ServedPage FeedSite::buildStatus() const {
     QList<FeedStatus> feeds;
     for (const FeedEntry &entry : m_entries) {
         const FeedRecord &record = m_records[entry.address];
@@ -296,7 +315,7 @@ QByteArray FeedSite::buildStatus() const {
     return statusPage(m_settings.feedsFile, feeds, m_problems, QDateTime::currentDateTime());
 }
 
-QByteArray FeedSite::pageNow(const QString &name) {
+ServedPage FeedSite::pageNow(const QString &name) {
     if (name == StatusPageName)
         return buildStatus();
     if (!categoryPages().contains(name))
@@ -304,12 +323,12 @@ QByteArray FeedSite::pageNow(const QString &name) {
     auto cached = m_pages.constFind(name);
     if (cached != m_pages.cend())
         return *cached;
-    const QByteArray built = buildPage(name);
+    const ServedPage built = buildPage(name);
     m_pages.insert(name, built);
     return built;
 }
 
-bool FeedSite::page(const QByteArray &path, std::function<void(const SitePage &)> answer) {
+bool FeedSite::page(const QByteArray &path, std::function<void(const ServedPage &)> answer) {
     const QString name = QString::fromUtf8(path.startsWith('/') ? path.mid(1) : path);
     if (name != StatusPageName && !categoryPages().contains(name))
         return false;
@@ -323,8 +342,7 @@ bool FeedSite::page(const QByteArray &path, std::function<void(const SitePage &)
         startDue();
         return true;
     }
-    const QByteArray body = pageNow(name);
-    answer({HtmlType, body, declaredPolicy(body)});
+    answer(pageNow(name));
     return true;
 }
 
@@ -339,9 +357,9 @@ void FeedSite::answerHolds(const QString &page, bool expired) {
     }
     if (due.isEmpty())
         return;
-    const QByteArray body = pageNow(page);
+    const ServedPage answered = pageNow(page);
     for (Hold *hold : std::as_const(due)) {
-        hold->answer({HtmlType, body, declaredPolicy(body)});
+        hold->answer(answered);
         delete hold->timer;
         delete hold;
     }
@@ -359,7 +377,7 @@ void FeedSite::writeOut() {
     const QStringList names = m_unwritten.values();
     for (const QString &name : names) {
         QString error;
-        if (writePageFile(m_settings.outFolder, name, pageNow(name), &error)) {
+        if (writePageFile(m_settings.outFolder, name, pageNow(name).body, &error)) {
             m_unwritten.remove(name);
         } else {
             ok = false;

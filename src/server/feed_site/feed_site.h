@@ -12,6 +12,7 @@
 #include "feed_fetch/fetch_plan.h"
 #include "feeds/feeds_file.h"
 #include "headline_pages/headline_merge.h"
+#include "web_page/served_page.h"
 
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -23,12 +24,6 @@
 #include <memory>
 
 class FileWatch;
-
-struct SitePage {
-    QByteArray contentType;
-    QByteArray body;
-    QByteArray contentSecurityPolicy;
-};
 
 class FeedSite : public QObject {
     Q_OBJECT
@@ -54,10 +49,10 @@ public:
 
     // Answers path ("/sports.htm", "/status.htm") through answer, now or later; false for a path
     // that is not one of its pages.
-    bool page(const QByteArray &path, std::function<void(const SitePage &)> answer);
+    bool page(const QByteArray &path, std::function<void(const ServedPage &)> answer);
 
-    // The page as it would be answered now, without waiting; empty for no such page.
-    QByteArray pageNow(const QString &name);
+    // The page as it would be answered now, without waiting; an empty body for no such page.
+    ServedPage pageNow(const QString &name);
 
 signals:
     void logLine(const QString &line);
@@ -67,20 +62,26 @@ signals:
 private:
     struct Hold {
         QString page;
-        std::function<void(const SitePage &)> answer;
+        std::function<void(const ServedPage &)> answer;
         QTimer *timer = nullptr;
     };
 
     void applyFeedsFile(const QByteArray &content);
     void schedule();
     void startDue();
+    // A fetch is over: its answer read into the feed's record, the record kept, the pages that
+    // show the feed rebuilt when next asked for, and the round carried on.
     void fetched(const QString &address, const FetchResult &result);
+    // Reads the answer into the record and logs what it was; returns why it failed, if it did.
+    FetchFailure takeUpAnswer(const QString &address, FeedRecord &record, const FetchResult &result);
+    void keepRecord(const FeedRecord &record);
+    void feedChanged(const QString &address);
     // Some feed of the page has not been tried yet in this run.
     bool waitsForFirstRound(const QString &page) const;
     bool hasHeadlines(const QString &page) const;
     QStringList feedsOf(const QString &page) const;
-    QByteArray buildPage(const QString &page) const;
-    QByteArray buildStatus() const;
+    ServedPage buildPage(const QString &page) const;
+    ServedPage buildStatus() const;
     void pageChanged(const QString &page);
     void answerHolds(const QString &page, bool expired);
     void writeOut();
@@ -96,7 +97,7 @@ private:
     QStringList m_problems;
     QHash<QString, FeedRecord> m_records;
     QSet<QString> m_triedThisRun;
-    QHash<QString, QByteArray> m_pages; // built pages; a page missing here is built when asked
+    QHash<QString, ServedPage> m_pages; // built pages; a page missing here is built when asked
     QList<Hold *> m_holds;
     QSet<QString> m_unwritten;
     QTimer m_wake;

@@ -1,6 +1,6 @@
 #include "feeds/html_text.h"
 
-#include <libxml/HTMLparser.h>
+#include "feeds/character_reference.h"
 
 namespace {
 
@@ -26,53 +26,28 @@ bool breaksLine(QStringView tag) {
     return false;
 }
 
-void appendCodePoint(QString &out, uint code) {
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        out += QChar(0xFFFD);
-        return;
-    }
-    const char32_t character = code;
-    out += QString::fromUcs4(&character, 1);
-}
-
 // Decodes the reference at html[at] == '&'; returns the index past it, or at + 1 (the & kept as
 // text) when it is none.
 qsizetype appendReference(QString &out, QStringView html, qsizetype at) {
-    qsizetype i = at + 1;
-    if (i < html.size() && html[i] == u'#') {
-        const bool hex = i + 1 < html.size() && (html[i + 1] == u'x' || html[i + 1] == u'X');
-        const qsizetype digits = i + (hex ? 2 : 1);
-        qsizetype end = digits;
-        while (end < html.size() && end - digits < 8 &&
-               (html[end].isDigit() || (hex && QStringLiteral("abcdefABCDEF").contains(html[end]))))
-            ++end;
-        if (end == digits) {
-            out += u'&';
-            return at + 1;
-        }
-        bool ok = false;
-        const uint code = html.mid(digits, end - digits).toUInt(&ok, hex ? 16 : 10);
-        appendCodePoint(out, ok ? code : 0xFFFD);
-        return end < html.size() && html[end] == u';' ? end + 1 : end;
+    const CharacterReference reference = readCharacterReference(html, at);
+    bool decoded = reference.kind == CharacterReference::Kind::Numeric;
+    if (reference.kind == CharacterReference::Kind::Named && reference.known) {
+        // Without its semicolon only the common legacy names count, as browsers read them.
+        const QStringView name = html.mid(at + 1, reference.end - at - 1);
+        decoded = reference.semicolon || name == u"nbsp" || name == u"amp" || name == u"lt" ||
+                  name == u"gt" || name == u"quot";
     }
-    qsizetype end = i;
-    while (end < html.size() && end - i < 32 && (isAsciiLetter(html[end]) || html[end].isDigit()))
-        ++end;
-    if (end > i) {
-        const QByteArray name = html.mid(i, end - i).toLatin1();
-        if (const htmlEntityDesc *entity =
-                htmlEntityLookup(reinterpret_cast<const xmlChar *>(name.constData()))) {
-            const bool semicolon = end < html.size() && html[end] == u';';
-            // Without its semicolon only the common legacy names count, as browsers read them.
-            if (semicolon || name == "nbsp" || name == "amp" || name == "lt" || name == "gt" ||
-                name == "quot") {
-                appendCodePoint(out, entity->value);
-                return semicolon ? end + 1 : end;
-            }
-        }
+    if (!decoded) {
+        out += u'&';
+        return at + 1;
     }
-    out += u'&';
-    return at + 1;
+    if (isTextCodePoint(reference.code)) {
+        const char32_t character = reference.code;
+        out += QString::fromUcs4(&character, 1);
+    } else {
+        out += QChar(0xFFFD);
+    }
+    return reference.end;
 }
 
 } // namespace

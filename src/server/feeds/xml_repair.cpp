@@ -1,18 +1,8 @@
 #include "feeds/xml_repair.h"
 
-#include <libxml/HTMLparser.h>
-
-#include <cctype>
+#include "feeds/character_reference.h"
 
 namespace {
-
-bool isNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
 
 bool isAllowedControl(uchar c) {
     return c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
@@ -60,45 +50,28 @@ qsizetype doctypeEnd(const QByteArray &text, qsizetype from) {
     return text.size();
 }
 
-// Rewrites the reference that starts at text[at] == '&'; returns the index just past what it read.
+// Rewrites the reference that starts at text[at] == '&' as XML reads it: a number or one of XML's
+// own names stays, another known name becomes its number, and anything else escapes the '&'.
+// Returns the index just past what it read.
 qsizetype appendReference(QByteArray &out, const QByteArray &text, qsizetype at) {
-    qsizetype i = at + 1;
-    if (i < text.size() && text[i] == '#') {
-        const bool hex = i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X');
-        qsizetype digits = i + (hex ? 2 : 1);
-        qsizetype end = digits;
-        while (end < text.size() && end - digits < 8 &&
-               (hex ? std::isxdigit(uchar(text[end])) : std::isdigit(uchar(text[end]))))
-            ++end;
-        if (end > digits && end < text.size() && text[end] == ';') {
-            bool ok = false;
-            const uint code = text.mid(digits, end - digits).toUInt(&ok, hex ? 16 : 10);
-            if (ok && isXmlChar(code))
-                out += text.mid(at, end + 1 - at);
-            return end + 1;
-        }
+    const CharacterReference reference = readCharacterReference(QByteArrayView(text), at);
+    if (reference.kind == CharacterReference::Kind::None || !reference.semicolon) {
         out += "&amp;";
         return at + 1;
     }
-    qsizetype end = i;
-    if (end < text.size() && isNameStart(text[end])) {
-        while (end < text.size() && end - i < 32 && isNameChar(text[end]))
-            ++end;
-    }
-    if (end == i || end >= text.size() || text[end] != ';') {
-        out += "&amp;";
-        return at + 1;
-    }
-    const QByteArray name = text.mid(i, end - i);
-    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") {
-        out += text.mid(at, end + 1 - at);
-    } else if (const htmlEntityDesc *entity =
-                   htmlEntityLookup(reinterpret_cast<const xmlChar *>(name.constData()))) {
-        out += "&#" + QByteArray::number(entity->value) + ';';
+    const QByteArrayView written = QByteArrayView(text).sliced(at, reference.end - at);
+    if (reference.kind == CharacterReference::Kind::Numeric) {
+        if (isXmlChar(reference.code))
+            out += written;
+    } else if (written == "&amp;" || written == "&lt;" || written == "&gt;" || written == "&quot;" ||
+               written == "&apos;") {
+        out += written;
+    } else if (reference.known) {
+        out += "&#" + QByteArray::number(uint(reference.code)) + ';';
     } else {
-        out += "&amp;" + name + ';';
+        out += "&amp;" + written.sliced(1);
     }
-    return end + 1;
+    return reference.end;
 }
 
 } // namespace

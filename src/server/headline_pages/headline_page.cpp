@@ -34,11 +34,11 @@ QString shownTime(const QDateTime &time) {
     return time.isValid() ? time.toLocalTime().toString(QStringLiteral("MM-dd HH:mm")) : QString();
 }
 
-QByteArray headlinePage(const QString &caption, const QList<Headline> &headlines, const QDateTime &updated) {
+ServedPage headlinePage(const QString &caption, const QList<Headline> &headlines, const QDateTime &updated) {
     QString note = QStringLiteral("%1 条新闻").arg(headlines.size());
     if (updated.isValid())
         note = QStringLiteral("更新于 %1 · ").arg(shownTime(updated)) + note;
-    QByteArray html = pageHead(SentinelTitle, Style) + header(caption, note) + "<ol>\n";
+    QByteArray html = header(caption, note) + "<ol>\n";
     for (const Headline &headline : headlines) {
         QString meta = headline.source;
         if (headline.published.isValid())
@@ -47,17 +47,17 @@ QByteArray headlinePage(const QString &caption, const QList<Headline> &headlines
                 escapedHtml(headline.title) + "</a><p><span>" + escapedHtml(meta) + "</span>" +
                 escapedHtml(headline.summary) + "</p></li>\n";
     }
-    return html + "</ol>\n</body>\n</html>\n";
+    return htmlPage(SentinelTitle, Style, html + "</ol>\n");
 }
 
-QByteArray noticePage(const QString &caption, const QString &why, const QStringList &details) {
-    QByteArray html = pageHead(SentinelTitle, Style) + header(caption, QStringLiteral("暂无新闻")) +
-                      "<div class=\"notice\"><p>" + escapedHtml(why) + "</p>\n";
+ServedPage noticePage(const QString &caption, const QString &why, const QStringList &details) {
+    QByteArray html = header(caption, QStringLiteral("暂无新闻")) + "<div class=\"notice\"><p>" +
+                      escapedHtml(why) + "</p>\n";
     if (!details.isEmpty()) {
         html += "<ul>\n";
         for (const QString &detail : details)
             html += "<li>" + escapedHtml(detail) + "</li>\n";
         html += "</ul>\n";
     }
-    return html + "</div>\n</body>\n</html>\n";
+    return htmlPage(SentinelTitle, Style, html + "</div>\n");
 }

@@ -30,14 +30,16 @@ QByteArray escapedHtml(const QString &text) {
     return out;
 }
 
-QByteArray contentSecurityPolicy(const QByteArray &style) {
+ServedPage htmlPage(const QByteArray &title, const QByteArray &style, const QByteArray &body) {
     const QByteArray hash = QCryptographicHash::hash(style, QCryptographicHash::Sha256).toBase64();
-    return "default-src 'none'; style-src 'sha256-" + hash + "'; base-uri 'none'; form-action 'none'";
-}
-
-QByteArray pageHead(const QByteArray &title, const QByteArray &style) {
-    return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
-           contentSecurityPolicy(style) + "\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<title>" +
-           title + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
+    ServedPage page;
+    page.contentType = QByteArrayLiteral("text/html; charset=utf-8");
+    page.contentSecurityPolicy =
+        "default-src 'none'; style-src 'sha256-" + hash + "'; base-uri 'none'; form-action 'none'";
+    page.body = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+                "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+                page.contentSecurityPolicy +
+                "\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<title>" + title +
+                "</title>\n<style>" + style + "</style>\n</head>\n<body>\n" + body + "</body>\n</html>\n";
+    return page;
 }

@@ -22,11 +22,11 @@ QByteArray cell(const QString &text, const QByteArray &cls = {}) {
 
 } // namespace
 
-QByteArray statusPage(const QString &feedsFile, const QList<FeedStatus> &feeds, const QStringList &problems,
+ServedPage statusPage(const QString &feedsFile, const QList<FeedStatus> &feeds, const QStringList &problems,
                       const QDateTime &now) {
-    QByteArray html = pageHead("newsd 状态", Style) + "<h1>新闻服务器状态</h1>\n<p>订阅源文件：" +
-                      escapedHtml(feedsFile) + "，" + QByteArray::number(feeds.size()) + " 个订阅源；现在 " +
-                      escapedHtml(shownTime(now)) + "</p>\n";
+    QByteArray html = "<h1>新闻服务器状态</h1>\n<p>订阅源文件：" + escapedHtml(feedsFile) + "，" +
+                      QByteArray::number(feeds.size()) + " 个订阅源；现在 " + escapedHtml(shownTime(now)) +
+                      "</p>\n";
     if (!problems.isEmpty()) {
         html += "<p class=\"bad\">订阅源文件中未采用的行：</p>\n<ul>\n";
         for (const QString &problem : problems)
@@ -50,5 +50,5 @@ QByteArray statusPage(const QString &feedsFile, const QList<FeedStatus> &feeds, 
                 cell(feed.nextFetch.isValid() ? shownTime(feed.nextFetch) : QStringLiteral("正在取得")) +
                 "</tr>\n";
     }
-    return html + "</table>\n</body>\n</html>\n";
+    return htmlPage("newsd 状态", Style, html + "</table>\n");
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The server's own page: every feed it reads, with its last success, its last error and the
 // number of its headlines.
+#include "web_page/served_page.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -18,5 +20,5 @@ struct FeedStatus {
 };
 
 // feedsFile: where the list came from; problems: the lines of it that were skipped.
-QByteArray statusPage(const QString &feedsFile, const QList<FeedStatus> &feeds, const QStringList &problems,
+ServedPage statusPage(const QString &feedsFile, const QList<FeedStatus> &feeds, const QStringList &problems,
                       const QDateTime &now);

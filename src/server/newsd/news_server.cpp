@@ -9,29 +9,8 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace {
-
-QByteArray normalizedRoutePath(const QByteArray &path) {
-    return path.startsWith('/') ? path : '/' + path;
-}
-
-// Extra headers replace defaults of the same name.
-NewsServer::Headers mergedHeaders(NewsServer::Headers headers, const NewsServer::Headers &extra) {
-    for (const auto &[name, value] : extra) {
-        bool replaced = false;
-        for (auto &header : headers) {
-            if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
-                header.second = value;
-                replaced = true;
-            }
-        }
-        if (!replaced)
-            headers.append({name, value});
-    }
-    return headers;
-}
 
 NewsServer::Headers baseHeaders(const QByteArray &contentType, qint64 length) {
     NewsServer::Headers headers;
@@ -47,26 +26,6 @@ QByteArray errorBody(int status, const QByteArray &text) {
     return "<html><head><title>" + QByteArray::number(status) + ' ' + text + "</title></head><body><h1>" +
            QByteArray::number(status) + ' ' + text + "</h1></body></html>\n";
 }
-
-QByteArray headerOf(const NewsServer::Headers &headers, QByteArrayView name) {
-    for (const auto &[key, value] : headers)
-        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    return {};
-}
-
-// A conditional request for what the route's validators say the client already has.
-bool notModified(const NewsServer::Request &request, const NewsServer::Headers &routeHeaders) {
-    const QByteArray etag = headerOf(routeHeaders, "ETag");
-    const QByteArray lastModified = headerOf(routeHeaders, "Last-Modified");
-    const QByteArray ifNoneMatch = request.header("If-None-Match");
-    if (!etag.isEmpty() && !ifNoneMatch.isEmpty())
-        return ifNoneMatch == etag || ifNoneMatch == "*";
-    return !lastModified.isEmpty() && request.header("If-Modified-Since") == lastModified;
-}
-
-constexpr char GarbageRaw[] = "\x16\x03\x01 not http at all \xff\xfe\x00\x01\r\n\r\n";
-const QByteArray GarbageBytes(GarbageRaw, sizeof GarbageRaw - 1);
 
 } // namespace
 
@@ -160,29 +119,6 @@ void NewsServer::setPageSource(PageSource source) {
     m_pageSource = std::move(source);
 }
 
-void NewsServer::setRoute(const QByteArray &path, const Route &route) {
-    m_routes.insert(normalizedRoutePath(path), route);
-}
-
-void NewsServer::removeRoute(const QByteArray &path) {
-    m_routes.remove(normalizedRoutePath(path));
-}
-
-void NewsServer::setDelay(const QByteArray &path, int ms) {
-    if (ms > 0)
-        m_delays.insert(normalizedRoutePath(path), ms);
-    else
-        m_delays.remove(normalizedRoutePath(path));
-}
-
-QList<NewsServer::Request> NewsServer::requests() const {
-    return m_requests;
-}
-
-void NewsServer::clearRequests() {
-    m_requests.clear();
-}
-
 void NewsServer::acceptConnections(QTcpServer *server) {
     const quint16 port = server->serverPort();
     while (QTcpSocket *socket = server->nextPendingConnection()) {
@@ -206,17 +142,11 @@ void NewsServer::handleHead(HttpConnection *connection, const QByteArray &head) 
         return;
     }
     const Request request{parsed->method, parsed->target, connection->localPort(), parsed->headers};
-    m_requests.append(request);
     const QPointer<HttpConnection> alive(connection);
     emit requestReceived(request);
     if (!alive)
         return; // a listener closed the server
-
-    const int delay = m_delays.value(targetPath(request.target), 0);
-    if (delay > 0)
-        QTimer::singleShot(delay, connection, [this, connection, request] { answer(connection, request); });
-    else
-        answer(connection, request);
+    answer(connection, request);
 }
 
 void NewsServer::answer(HttpConnection *connection, const Request &request) {
@@ -228,83 +158,19 @@ void NewsServer::answer(HttpConnection *connection, const Request &request) {
         return;
     }
     const QByteArray path = targetPath(request.target);
-    const auto route = m_routes.constFind(path);
-    if (route != m_routes.cend()) {
-        answerRoute(connection, request, *route);
-        return;
-    }
     if (m_pageSource) {
         const QPointer<HttpConnection> alive(connection);
         const QPointer<NewsServer> self(this);
-        auto answerPage = [self, alive, request](const Page &page) {
+        auto answerPage = [self, alive, request](const ServedPage &page) {
             if (!self || !alive)
                 return;
-            const Headers headers =
-                mergedHeaders(baseHeaders(page.contentType, page.body.size()), page.headers);
+            const Headers headers = mergedHeaders(baseHeaders({}, page.body.size()), page.headers());
             self->respond(alive, request, page.status, headers, page.body);
         };
         if (m_pageSource(path, answerPage))
             return;
     }
     answerFile(connection, request);
-}
-
-void NewsServer::answerRoute(HttpConnection *connection, const Request &request, const Route &route) {
-    switch (route.kind) {
-    case Route::Kind::Fixed:
-        if (notModified(request, route.headers)) {
-            Headers headers = baseHeaders({}, 0);
-            for (const auto &[name, value] : route.headers)
-                if (name.compare("ETag", Qt::CaseInsensitive) == 0 ||
-                    name.compare("Last-Modified", Qt::CaseInsensitive) == 0)
-                    headers.append({name, value});
-            respond(connection, request, 304, headers, {});
-            return;
-        }
-        Q_FALLTHROUGH();
-    case Route::Kind::Redirect: {
-        const Headers headers =
-            mergedHeaders(baseHeaders(route.contentType, route.body.size()), route.headers);
-        respond(connection, request, route.status, headers, route.body);
-        return;
-    }
-    case Route::Kind::Hang:
-        log(request.port, request.method, request.target, "hang", 0);
-        return;
-    case Route::Kind::Garbage:
-        connection->sendRawAndClose(GarbageBytes);
-        log(request.port, request.method, request.target, "garbage", GarbageBytes.size());
-        return;
-    case Route::Kind::CloseImmediately:
-        connection->closeNow();
-        log(request.port, request.method, request.target, "closed", 0);
-        return;
-    case Route::Kind::Endless:
-        streamEndlessly(connection, request, route);
-        return;
-    }
-}
-
-void NewsServer::streamEndlessly(HttpConnection *connection, const Request &request, const Route &route) {
-    Headers headers;
-    headers.append({"Content-Type", route.contentType});
-    headers.append({QByteArrayLiteral("Connection"), QByteArrayLiteral("close")});
-    connection->startStream(200, headers);
-    log(request.port, request.method, request.target, "endless", 0);
-    const QByteArray body = route.body.isEmpty() ? QByteArray(4096, ' ') : route.body;
-    if (route.intervalMs > 0) {
-        auto *timer = new QTimer(connection);
-        connect(timer, &QTimer::timeout, connection, [connection, body] { connection->writeToStream(body); });
-        timer->start(route.intervalMs);
-        return;
-    }
-    // As fast as the client takes it, with no more than a few chunks waiting in the socket.
-    auto feed = [connection, body] {
-        while (connection->isOpen() && connection->bytesToWrite() < 4 * body.size() + 65536)
-            connection->writeToStream(body);
-    };
-    connect(connection, &HttpConnection::drained, connection, feed);
-    feed();
 }
 
 void NewsServer::answerFile(HttpConnection *connection, const Request &request) {

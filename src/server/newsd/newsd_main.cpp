@@ -187,20 +187,9 @@ int main(int argc, char *argv[]) {
     NewsServer server;
     server.setRoot(root);
     if (site) {
-        server.setPageSource(
-            [&site](const QByteArray &path, std::function<void(const NewsServer::Page &)> answer) {
-                return site->page(path, [answer](const SitePage &page) {
-                    NewsServer::Page served{200, page.contentType, page.body, {}};
-                    if (!page.contentSecurityPolicy.isEmpty())
-                        served.headers.append(
-                            {QByteArrayLiteral("Content-Security-Policy"), page.contentSecurityPolicy});
-                    served.headers.append(
-                        {QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff")});
-                    served.headers.append(
-                        {QByteArrayLiteral("Referrer-Policy"), QByteArrayLiteral("no-referrer")});
-                    answer(served);
-                });
-            });
+        server.setPageSource([&site](const QByteArray &path, std::function<void(const ServedPage &)> answer) {
+            return site->page(path, std::move(answer));
+        });
     }
     QObject::connect(&server, &NewsServer::logged, [](const QString &line) { printLine(stdout, line); });
     for (const int descriptor : handedOver) {

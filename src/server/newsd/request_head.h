@@ -1,11 +1,8 @@
 #pragma once
 // Reading the head of an HTTP/1.x request: the request line and the header fields.
-#include <QByteArray>
-#include <QList>
-#include <QPair>
-#include <optional>
+#include "web_page/http_headers.h"
 
-using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+#include <optional>
 
 struct RequestHead {
     QByteArray method;

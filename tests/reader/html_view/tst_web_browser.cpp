@@ -4,7 +4,7 @@
 
 #include "errors/errors.h"
 #include "html_view/web_browser.h"
-#include "newsd/news_server.h"
+#include "scripted_server.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -31,9 +31,9 @@ void WebBrowserTest::scrollBarsNeedADocumentWithABody() {
 }
 
 void WebBrowserTest::titleComesBeforeCompletion() {
-    NewsServer server;
+    ScriptedServer server;
     server.setRoute("/page.htm",
-                    NewsServer::Route::fixed(200, "text/html", "<title>headlines</title><body>x</body>"));
+                    ScriptedServer::Route::fixed(200, "text/html", "<title>headlines</title><body>x</body>"));
     const quint16 port = server.listenAny();
     QVERIFY(port);
 
@@ -58,7 +58,7 @@ void WebBrowserTest::titleComesBeforeCompletion() {
 }
 
 void WebBrowserTest::unreachableServerShowsOurErrorPage() {
-    NewsServer server;
+    ScriptedServer server;
     const quint16 port = server.listenAny();
     server.close(); // nobody listens there any more
     TWebBrowser pane;
@@ -74,7 +74,7 @@ void WebBrowserTest::unreachableServerShowsOurErrorPage() {
 }
 
 void WebBrowserTest::errorPageSaysWhatHappened_data() {
-    using Route = NewsServer::Route;
+    using Route = ScriptedServer::Route;
     QTest::addColumn<Route>("route");
     // Empty: the route's page; "closed": a port nobody listens on; "nothing": a blank address.
     QTest::addColumn<QString>("address");
@@ -113,12 +113,12 @@ void WebBrowserTest::errorPageSaysWhatHappened_data() {
 }
 
 void WebBrowserTest::errorPageSaysWhatHappened() {
-    QFETCH(NewsServer::Route, route);
+    QFETCH(ScriptedServer::Route, route);
     QFETCH(QString, address);
     QFETCH(QString, sentence);
     QFETCH(QString, advice);
     QFETCH(QString, code);
-    NewsServer server;
+    ScriptedServer server;
     server.setRoute("/page.htm", route);
     QVERIFY(server.listenAny());
     TWebBrowser pane;
@@ -129,7 +129,7 @@ void WebBrowserTest::errorPageSaysWhatHappened() {
     pane.resize(400, 200);
     pane.show();
     if (address == "closed") {
-        NewsServer closed;
+        ScriptedServer closed;
         const quint16 port = closed.listenAny();
         closed.close();
         address = QStringLiteral("http://127.0.0.1:%1/page.htm").arg(port);
@@ -156,9 +156,9 @@ void WebBrowserTest::errorPageSaysWhatHappened() {
 // Opened in a pane as low as the headline pane, the find bar is one line high, below the page,
 // and the page keeps the rest.
 void WebBrowserTest::findBarTakesOneLine() {
-    NewsServer server;
+    ScriptedServer server;
     server.setRoute("/page.htm",
-                    NewsServer::Route::fixed(200, "text/html", "<title>t</title><body>words</body>"));
+                    ScriptedServer::Route::fixed(200, "text/html", "<title>t</title><body>words</body>"));
     QVERIFY(server.listenAny());
     TWebBrowser pane;
     QSignalSpy complete(&pane, &TWebBrowser::OnDocumentComplete);

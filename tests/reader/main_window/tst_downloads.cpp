@@ -315,7 +315,7 @@ void DownloadsTest::failedDownloadIsReportedAndLeavesNothing() {
     QFETCH(QString, folder);
     if (cutShort)
         m_site->primary.setRoute("/file.zip",
-                                 NewsServer::Route::fixed(200, "application/zip", m_zip.left(1000),
+                                 ScriptedServer::Route::fixed(200, "application/zip", m_zip.left(1000),
                                                           {{"Content-Length", "307200"}}));
     QTemporaryDir temporary;
     const QString where = folder.isEmpty() ? temporary.path() : folder;

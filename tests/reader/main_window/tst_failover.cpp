@@ -208,7 +208,7 @@ void FailoverTest::documentWithoutBodyIsNotJudged() {
     // An SVG document has a title but no body: the completion stops at the scroll bars.
     m_site->primary.setRoute(
         "/sports.htm",
-        NewsServer::Route::fixed(200, "image/svg+xml",
+        ScriptedServer::Route::fixed(200, "image/svg+xml",
                                  "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
                                  "<title>picture</title><rect width='10' height='10'/></svg>"));
     startReader();
@@ -254,7 +254,7 @@ void FailoverTest::tallPageShowsNoScrollBars() {
 }
 
 void FailoverTest::badAnswersEndInACompletion_data() {
-    using Route = NewsServer::Route;
+    using Route = ScriptedServer::Route;
     QTest::addColumn<Route>("route");
     QTest::addColumn<QByteArray>("title");
     QTest::newRow("never answers") << Route::hang() << kErrorTitle;
@@ -278,7 +278,7 @@ void FailoverTest::badAnswersEndInACompletion_data() {
 }
 
 void FailoverTest::badAnswersEndInACompletion() {
-    QFETCH(NewsServer::Route, route);
+    QFETCH(ScriptedServer::Route, route);
     QFETCH(QByteArray, title);
     m_site->primary.setRoute("/sports.htm", route);
     m_site->mirror.close();

@@ -76,7 +76,7 @@ void InstalledCopyTest::storedSettingsAndSkinComeFromTheUserFolder() {
     reader.writeUserFile("config.ini", "[option]\r\nnewsurl=" + MirrorNewsBase +
                                            "\r\nwidth=700\r\nheight=480\r\n"
                                            "left=40\r\ntop=30\r\n");
-    QFile night(QStringLiteral(LUMORA_SOURCE_DIR "/resources/skins/Night.sui"));
+    QFile night(QStringLiteral(LUMORA_SOURCE_DIR "/src/reader/resources/skins/Night.sui"));
     QVERIFY(night.open(QIODevice::ReadOnly));
     reader.writeUserFile("skin.sui", night.readAll());
     ErrorBoxCatcher boxes;

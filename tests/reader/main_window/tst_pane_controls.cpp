@@ -528,7 +528,7 @@ void PaneControlsTest::slowPageShowsItIsLoading() {
     const QByteArray path = '/' + name.toLatin1();
     m_site->writePage(name, page());
     if (fails)
-        m_site->primary.setRoute(path, NewsServer::Route::closeImmediately());
+        m_site->primary.setRoute(path, ScriptedServer::Route::closeImmediately());
     m_site->primary.setDelay(path, delay);
     const QColor lineColour = m_reader->form()->ui()->suiForm1->titleBarLook().gradientStart;
     QWindow *window = m_reader->form()->windowHandle();
@@ -747,7 +747,7 @@ void PaneControlsTest::headlinePaneScrollsWithHiddenBars() {
 void PaneControlsTest::pagesAreAskedForInChinese() {
     m_site->clearRequests();
     const QString name = show(1, page());
-    const QList<NewsServer::Request> requests = m_site->primary.requests();
+    const QList<ScriptedServer::Request> requests = m_site->primary.requests();
     QVERIFY(!requests.isEmpty());
     QCOMPARE(requests.first().target, name.toLatin1());
     QVERIFY2(requests.first().header("Accept-Language").startsWith("zh-CN,zh"),

@@ -8,7 +8,7 @@
 #include "html_view/web_browser.h"
 #include "main_window/local_page.h"
 #include "main_window/run_state.h"
-#include "newsd/news_server.h"
+#include "scripted_server.h"
 #include "ui_Unit1.h"
 
 #include <QDir>
@@ -117,7 +117,7 @@ void StartupTest::closeKeepsTheRestOfTheFile() {
 }
 
 void StartupTest::bothPanesShowThePlaceholderWithoutNetwork() {
-    NewsServer primary, mirror;
+    ScriptedServer primary, mirror;
     QVERIFY(primary.listen(LUMORA_TEST_PRIMARY_PORT));
     QVERIFY(mirror.listen(LUMORA_TEST_MIRROR_PORT));
     ReaderFixture reader;
@@ -186,7 +186,7 @@ void StartupTest::skinBesideTheProgramIsApplied_data() {
     QTest::addColumn<QByteArray>("skin");
     QTest::addColumn<bool>("restyled");
     QTest::addColumn<int>("border");
-    QFile night(QStringLiteral(LUMORA_SOURCE_DIR "/resources/skins/Night.sui"));
+    QFile night(QStringLiteral(LUMORA_SOURCE_DIR "/src/reader/resources/skins/Night.sui"));
     QVERIFY(night.open(QIODevice::ReadOnly));
     QTest::newRow("shipped dark skin") << night.readAll() << true << 2;
     QTest::newRow("not a skin") << QByteArray("\x7f\x45\x4c\x46 garbage\n\n[[[") << false << 1;

@@ -58,7 +58,7 @@ QRect inDevicePixels(const QRect &rect, qreal scale) {
 }
 
 QByteArray shippedSkin(const QString &name) {
-    QFile file(QStringLiteral(LUMORA_SOURCE_DIR "/resources/skins/") + name);
+    QFile file(QStringLiteral(LUMORA_SOURCE_DIR "/src/reader/resources/skins/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace

@@ -1,6 +1,6 @@
 // One fetch against a scripted server that answers as real servers do, and as broken ones do.
 #include "feed_fetch/feed_fetch.h"
-#include "newsd/news_server.h"
+#include "scripted_server.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -43,12 +43,12 @@ private:
     FetchResult fetch(const QByteArray &path, const QByteArray &etag = {},
                       const QByteArray &lastModified = {});
 
-    std::unique_ptr<NewsServer> m_server;
+    std::unique_ptr<ScriptedServer> m_server;
     QNetworkAccessManager m_network;
 };
 
 void TestFeedFetch::init() {
-    m_server = std::make_unique<NewsServer>();
+    m_server = std::make_unique<ScriptedServer>();
     QVERIFY(m_server->listenAny() != 0);
 }
 
@@ -63,46 +63,46 @@ FetchResult TestFeedFetch::fetch(const QByteArray &path, const QByteArray &etag,
 }
 
 void TestFeedFetch::answers_data() {
-    QTest::addColumn<NewsServer::Route>("route");
+    QTest::addColumn<ScriptedServer::Route>("route");
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<int>("failure");
     QTest::addColumn<QString>("detail");
     const QByteArray feed = fixture(QStringLiteral("rss2-utf8.xml"));
     const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
-    row("200") << NewsServer::Route::fixed(200, "application/rss+xml", feed) << 0 << int(Outcome::Fetched)
+    row("200") << ScriptedServer::Route::fixed(200, "application/rss+xml", feed) << 0 << int(Outcome::Fetched)
                << int(Kind::None) << QString();
-    row("wrong type is still read") << NewsServer::Route::fixed(200, "image/png", feed) << 0
+    row("wrong type is still read") << ScriptedServer::Route::fixed(200, "image/png", feed) << 0
                                     << int(Outcome::Fetched) << int(Kind::None) << QString();
-    row("500") << NewsServer::Route::fixed(500, "text/html", "oops") << 0 << int(Outcome::Failed)
+    row("500") << ScriptedServer::Route::fixed(500, "text/html", "oops") << 0 << int(Outcome::Failed)
                << int(Kind::HttpStatus) << QStringLiteral("500");
-    row("404") << NewsServer::Route::fixed(404, "text/html", "gone") << 0 << int(Outcome::Failed)
+    row("404") << ScriptedServer::Route::fixed(404, "text/html", "gone") << 0 << int(Outcome::Failed)
                << int(Kind::HttpStatus) << QStringLiteral("404");
-    row("slow") << NewsServer::Route::fixed(200, "application/rss+xml", feed) << 3000 << int(Outcome::Failed)
-                << int(Kind::TimedOut) << QString();
-    row("no answer") << NewsServer::Route::hang() << 0 << int(Outcome::Failed) << int(Kind::TimedOut)
+    row("slow") << ScriptedServer::Route::fixed(200, "application/rss+xml", feed) << 3000
+                << int(Outcome::Failed) << int(Kind::TimedOut) << QString();
+    row("no answer") << ScriptedServer::Route::hang() << 0 << int(Outcome::Failed) << int(Kind::TimedOut)
                      << QString();
-    row("endless, slowly") << NewsServer::Route::endless("application/rss+xml", "<item>", 50) << 0
+    row("endless, slowly") << ScriptedServer::Route::endless("application/rss+xml", "<item>", 50) << 0
                            << int(Outcome::Failed) << int(Kind::TimedOut) << QString();
-    row("endless, fast") << NewsServer::Route::endless("application/rss+xml", QByteArray(8192, 'x'), 0) << 0
-                         << int(Outcome::Failed) << int(Kind::TooLarge) << QStringLiteral("> 256 KiB");
+    row("endless, fast") << ScriptedServer::Route::endless("application/rss+xml", QByteArray(8192, 'x'), 0)
+                         << 0 << int(Outcome::Failed) << int(Kind::TooLarge) << QStringLiteral("> 256 KiB");
     row("too large, said in advance")
-        << NewsServer::Route::fixed(200, "application/rss+xml", QByteArray(300 * 1024, ' ')) << 0
+        << ScriptedServer::Route::fixed(200, "application/rss+xml", QByteArray(300 * 1024, ' ')) << 0
         << int(Outcome::Failed) << int(Kind::TooLarge) << QStringLiteral("300 KiB");
-    row("redirect loop") << NewsServer::Route::redirect("/case") << 0 << int(Outcome::Failed)
+    row("redirect loop") << ScriptedServer::Route::redirect("/case") << 0 << int(Outcome::Failed)
                          << int(Kind::TooManyRedirects) << QString();
-    row("redirect to ftp") << NewsServer::Route::redirect("ftp://127.0.0.1/feed.xml") << 0
+    row("redirect to ftp") << ScriptedServer::Route::redirect("ftp://127.0.0.1/feed.xml") << 0
                            << int(Outcome::Failed) << int(Kind::NotWebAddress) << QString();
-    row("redirect to a file") << NewsServer::Route::redirect("file:///etc/passwd") << 0
+    row("redirect to a file") << ScriptedServer::Route::redirect("file:///etc/passwd") << 0
                               << int(Outcome::Failed) << int(Kind::NotWebAddress) << QString();
-    row("garbage") << NewsServer::Route::garbage() << 0 << int(Outcome::Failed) << int(Kind::Network)
+    row("garbage") << ScriptedServer::Route::garbage() << 0 << int(Outcome::Failed) << int(Kind::Network)
                    << QString();
-    row("closed without an answer") << NewsServer::Route::closeImmediately() << 0 << int(Outcome::Failed)
+    row("closed without an answer") << ScriptedServer::Route::closeImmediately() << 0 << int(Outcome::Failed)
                                     << int(Kind::Network) << QString();
 }
 
 void TestFeedFetch::answers() {
-    QFETCH(NewsServer::Route, route);
+    QFETCH(ScriptedServer::Route, route);
     QFETCH(int, delayMs);
     QFETCH(int, outcome);
     QFETCH(int, failure);
@@ -120,7 +120,7 @@ void TestFeedFetch::answers() {
     // connects again a few times; the redirect limit is counted in redirectsAreFollowedToFive.)
     if (failure != int(Kind::Network) && failure != int(Kind::TooManyRedirects))
         QCOMPARE(m_server->requests().size(), 1);
-    for (const NewsServer::Request &request : m_server->requests())
+    for (const ScriptedServer::Request &request : m_server->requests())
         QVERIFY(request.header("User-Agent").startsWith("Lumora-newsd/"));
 }
 
@@ -134,8 +134,8 @@ void TestFeedFetch::conditionalRequests() {
     QFETCH(QByteArray, validator);
     const QByteArray value =
         validator == "ETag" ? QByteArray("\"v1\"") : QByteArray("Sat, 01 Jun 2024 08:00:00 GMT");
-    m_server->setRoute("/feed.xml",
-                       NewsServer::Route::fixed(200, "application/rss+xml", "<rss/>", {{validator, value}}));
+    m_server->setRoute("/feed.xml", ScriptedServer::Route::fixed(200, "application/rss+xml", "<rss/>",
+                                                                 {{validator, value}}));
     const FetchResult first = fetch("/feed.xml");
     QCOMPARE(int(first.outcome), int(Outcome::Fetched));
     QCOMPARE(validator == "ETag" ? first.etag : first.lastModified, value);
@@ -143,14 +143,14 @@ void TestFeedFetch::conditionalRequests() {
     const FetchResult second =
         validator == "ETag" ? fetch("/feed.xml", first.etag) : fetch("/feed.xml", {}, first.lastModified);
     QCOMPARE(int(second.outcome), int(Outcome::NotModified));
-    const NewsServer::Request request = m_server->requests().last();
+    const ScriptedServer::Request request = m_server->requests().last();
     QCOMPARE(request.header(validator == "ETag" ? "If-None-Match" : "If-Modified-Since"), value);
 }
 
 void TestFeedFetch::gzipIsDecompressed() {
-    m_server->setRoute("/feed.xml", NewsServer::Route::fixed(200, "application/rss+xml",
-                                                             fixture(QStringLiteral("rss2-utf8.xml.gz")),
-                                                             {{"Content-Encoding", "gzip"}}));
+    m_server->setRoute("/feed.xml", ScriptedServer::Route::fixed(200, "application/rss+xml",
+                                                                 fixture(QStringLiteral("rss2-utf8.xml.gz")),
+                                                                 {{"Content-Encoding", "gzip"}}));
     const FetchResult result = fetch("/feed.xml");
     QCOMPARE(int(result.outcome), int(Outcome::Fetched));
     QCOMPARE(result.body, fixture(QStringLiteral("rss2-utf8.xml")));
@@ -160,8 +160,8 @@ void TestFeedFetch::gzipIsDecompressed() {
 void TestFeedFetch::redirectsAreFollowedToFive() {
     for (int i = 0; i < 6; ++i)
         m_server->setRoute("/r" + QByteArray::number(i),
-                           NewsServer::Route::redirect("/r" + QByteArray::number(i + 1)));
-    m_server->setRoute("/r6", NewsServer::Route::fixed(200, "application/rss+xml", "<rss/>"));
+                           ScriptedServer::Route::redirect("/r" + QByteArray::number(i + 1)));
+    m_server->setRoute("/r6", ScriptedServer::Route::fixed(200, "application/rss+xml", "<rss/>"));
     FetchResult result = fetch("/r1"); // five redirects
     QCOMPARE(int(result.outcome), int(Outcome::Fetched));
     QVERIFY(result.finalAddress.toString().endsWith(QLatin1String("/r6")));

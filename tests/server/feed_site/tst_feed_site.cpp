@@ -2,7 +2,7 @@
 // its category's first fetches, a failing feed keeps its last good headlines, across restarts
 // too, and an edit of the feeds file is taken up.
 #include "feed_site/feed_site.h"
-#include "newsd/news_server.h"
+#include "scripted_server.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,7 +44,7 @@ private:
         return m_feeds.baseUrl().toLatin1() + path.mid(1);
     }
 
-    NewsServer m_feeds;
+    ScriptedServer m_feeds;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -52,9 +52,11 @@ void TestFeedSite::init() {
     m_feeds.close();
     QVERIFY(m_feeds.listenAny() != 0);
     m_feeds.setRoute("/sports.xml",
-                     NewsServer::Route::fixed(200, "application/rss+xml", fixture("rss2-utf8.xml")));
-    m_feeds.setRoute("/atom.xml", NewsServer::Route::fixed(200, "application/atom+xml", fixture("atom.xml")));
-    m_feeds.setRoute("/gb.xml", NewsServer::Route::fixed(200, "text/xml", fixture("gb2312-declared.xml")));
+                     ScriptedServer::Route::fixed(200, "application/rss+xml", fixture("rss2-utf8.xml")));
+    m_feeds.setRoute("/atom.xml",
+                     ScriptedServer::Route::fixed(200, "application/atom+xml", fixture("atom.xml")));
+    m_feeds.setRoute("/gb.xml",
+                     ScriptedServer::Route::fixed(200, "text/xml", fixture("gb2312-declared.xml")));
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
@@ -92,7 +94,7 @@ QByteArray TestFeedSite::ask(FeedSite &site, const QByteArray &path, qint64 *wai
     bool answered = false;
     QElapsedTimer timer;
     timer.start();
-    if (!site.page(path, [&](const SitePage &page) {
+    if (!site.page(path, [&](const ServedPage &page) {
             body = page.body;
             answered = true;
         }))
@@ -121,7 +123,7 @@ void TestFeedSite::firstRequestWaitsForItsFeeds() {
 
 void TestFeedSite::waitIsBounded() {
     writeFeeds("sports.htm " + feedAddress("/sports.xml") + "\n");
-    m_feeds.setRoute("/sports.xml", NewsServer::Route::hang());
+    m_feeds.setRoute("/sports.xml", ScriptedServer::Route::hang());
     const auto site = startSite(60000, 600);
     qint64 waited = 0;
     const QByteArray page = ask(*site, "/sports.htm", &waited);
@@ -136,13 +138,13 @@ void TestFeedSite::failingFeedKeepsItsHeadlinesAcrossRestarts() {
     {
         const auto site = startSite(300);
         QVERIFY(ask(*site, "/sports.htm").contains(FirstHeadline));
-        m_feeds.setRoute("/sports.xml", NewsServer::Route::fixed(500, "text/html", "down"));
+        m_feeds.setRoute("/sports.xml", ScriptedServer::Route::fixed(500, "text/html", "down"));
         m_feeds.clearRequests();
-        QVERIFY(QTest::qWaitFor([&] { return site->pageNow("status.htm").contains("HTTP 500"); }, 5000));
-        QVERIFY(site->pageNow("sports.htm").contains(FirstHeadline));
+        QVERIFY(QTest::qWaitFor([&] { return site->pageNow("status.htm").body.contains("HTTP 500"); }, 5000));
+        QVERIFY(site->pageNow("sports.htm").body.contains(FirstHeadline));
     }
     // A new server process, the feed not answering: the kept headlines are answered at once.
-    m_feeds.setRoute("/sports.xml", NewsServer::Route::hang());
+    m_feeds.setRoute("/sports.xml", ScriptedServer::Route::hang());
     const auto site = startSite();
     qint64 waited = 0;
     QVERIFY(ask(*site, "/sports.htm", &waited).contains(FirstHeadline));
@@ -163,12 +165,13 @@ void TestFeedSite::neverHadHeadlinesSaysWhy() {
     QFETCH(QByteArray, route);
     QFETCH(QString, why);
     if (route == "500")
-        m_feeds.setRoute("/broken.xml", NewsServer::Route::fixed(500, "text/html", "down"));
+        m_feeds.setRoute("/broken.xml", ScriptedServer::Route::fixed(500, "text/html", "down"));
     else if (route == "html")
         m_feeds.setRoute("/broken.xml",
-                         NewsServer::Route::fixed(200, "text/html", fixture("not-a-feed.html")));
+                         ScriptedServer::Route::fixed(200, "text/html", fixture("not-a-feed.html")));
     else if (route == "empty")
-        m_feeds.setRoute("/broken.xml", NewsServer::Route::fixed(200, "text/xml", "<rss><channel/></rss>"));
+        m_feeds.setRoute("/broken.xml",
+                         ScriptedServer::Route::fixed(200, "text/xml", "<rss><channel/></rss>"));
     writeFeeds(route.isEmpty() ? QByteArray("# nothing\n")
                                : "games.htm " + feedAddress("/broken.xml") + "\n");
     const auto site = startSite();
@@ -185,13 +188,13 @@ void TestFeedSite::editOfTheFeedsFileIsTakenUp() {
     writeFeeds("# moved\njingji.htm " + feedAddress("/sports.xml") + "\njingji.htm " +
                feedAddress("/gb.xml") + "\n");
     QVERIFY(QTest::qWaitFor(
-        [&] { return site->pageNow("jingji.htm").contains(QStringLiteral("一季度").toUtf8()); }, 5000));
-    QVERIFY(site->pageNow("jingji.htm").contains(FirstHeadline));
-    QVERIFY(!site->pageNow("sports.htm").contains(FirstHeadline));
+        [&] { return site->pageNow("jingji.htm").body.contains(QStringLiteral("一季度").toUtf8()); }, 5000));
+    QVERIFY(site->pageNow("jingji.htm").body.contains(FirstHeadline));
+    QVERIFY(!site->pageNow("sports.htm").body.contains(FirstHeadline));
 }
 
 void TestFeedSite::statusPageListsEveryFeed() {
-    m_feeds.setRoute("/broken.xml", NewsServer::Route::fixed(503, "text/html", "busy"));
+    m_feeds.setRoute("/broken.xml", ScriptedServer::Route::fixed(503, "text/html", "busy"));
     writeFeeds("sports.htm " + feedAddress("/sports.xml") + "\nnews.htm " + feedAddress("/broken.xml") +
                "\nnot-a-page.htm http://x/\n");
     const auto site = startSite();

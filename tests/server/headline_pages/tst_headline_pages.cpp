@@ -102,7 +102,8 @@ void TestHeadlinePages::capsTheNumber() {
 void TestHeadlinePages::pageShowsHeadlines() {
     Headline first{"第一条", "https://a.example.org/1", "澄川日报", "摘要一", Noon};
     Headline second{"第二条", "https://a.example.org/2", "澄川日报", QString(), QDateTime()};
-    const QByteArray html = headlinePage(QStringLiteral("体育"), {first, second}, Noon);
+    const ServedPage page = headlinePage(QStringLiteral("体育"), {first, second}, Noon);
+    const QByteArray html = page.body;
     QCOMPARE(captures(html, "<title>(.*?)</title>"), QStringList{QString::fromLatin1(SentinelTitle)});
     QCOMPARE(captures(html, "<a href=\"([^\"]*)\" target=\"_blank\">"),
              (QStringList{"https://a.example.org/1", "https://a.example.org/2"}));
@@ -126,7 +127,7 @@ void TestHeadlinePages::nothingFromAFeedBecomesMarkup_data() {
 void TestHeadlinePages::nothingFromAFeedBecomesMarkup() {
     QFETCH(QString, text);
     const Headline headline{text, "https://a.example.org/?q=%22%3E", text, text, Noon};
-    const QByteArray html = headlinePage(text, {headline}, Noon);
+    const QByteArray html = headlinePage(text, {headline}, Noon).body;
     // The text comes back only escaped, and every tag on the page is the builder's own.
     QVERIFY(!html.contains(text.toUtf8()));
     QVERIFY(html.contains(escapedHtml(text)));
@@ -143,6 +144,8 @@ void TestHeadlinePages::nothingFromAFeedBecomesMarkup() {
     const QStringList policies =
         captures(html, "http-equiv=\"Content-Security-Policy\" content=\"([^\"]*)\"");
     QCOMPARE(policies.size(), 1);
+    // The page record carries the policy its markup declares, to be sent as a header.
+    QCOMPARE(policies[0].toUtf8(), page.contentSecurityPolicy);
     QVERIFY(policies[0].startsWith("default-src 'none';"));
     QVERIFY(!policies[0].contains("script"));
     const QString style = captures(html, "<style>(.*?)</style>").value(0);
@@ -152,7 +155,8 @@ void TestHeadlinePages::nothingFromAFeedBecomesMarkup() {
 
 void TestHeadlinePages::noticePageKeepsTheAgreedTitle() {
     const QByteArray html = noticePage(QStringLiteral("游戏"), QStringLiteral("本栏目还没有新闻：<原因>"),
-                                       {QStringLiteral("a.example.org：超时")});
+                                       {QStringLiteral("a.example.org：超时")})
+                                .body;
     QCOMPARE(captures(html, "<title>(.*?)</title>"), QStringList{QString::fromLatin1(SentinelTitle)});
     QVERIFY(html.contains("本栏目还没有新闻：&lt;原因&gt;"));
     QVERIFY(html.contains("<li>a.example.org：超时</li>"));

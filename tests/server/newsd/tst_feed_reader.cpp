@@ -10,7 +10,7 @@
 #include "html_view/web_browser.h"
 #include "main_window/run_state.h"
 #include "news_service/news_service.h"
-#include "newsd/news_server.h"
+#include "scripted_server.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -49,7 +49,7 @@ private:
     QString articleAddress(const char *file) const { return m_feeds.baseUrl() + QLatin1String(file); }
 
     QTemporaryDir m_dir;
-    NewsServer m_feeds;
+    ScriptedServer m_feeds;
     QProcess m_newsd;
     QByteArray m_newsdErrors;
     std::unique_ptr<ReaderFixture> m_reader;
@@ -74,7 +74,7 @@ void FeedReaderTest::initTestCase() {
                 "</link><pubDate>Sat, 01 Jun 2024 " + QByteArray::number(hour++) +
                 ":00:00 +0800</pubDate><description>摘要</description></item>";
     m_feeds.setRoute("/sports.xml",
-                     NewsServer::Route::fixed(200, "application/rss+xml", feed + "</channel></rss>"));
+                     ScriptedServer::Route::fixed(200, "application/rss+xml", feed + "</channel></rss>"));
 
     QFile feeds(m_dir.filePath("feeds.conf"));
     QVERIFY(feeds.open(QIODevice::WriteOnly));
@@ -141,7 +141,7 @@ void FeedReaderTest::headlinesNewestFirstOpenTheirArticles() {
 }
 
 void FeedReaderTest::failingFeedKeepsTheLastGoodHeadlines() {
-    m_feeds.setRoute("/sports.xml", NewsServer::Route::fixed(500, "text/html", "down"));
+    m_feeds.setRoute("/sports.xml", ScriptedServer::Route::fixed(500, "text/html", "down"));
     m_newsdErrors.clear();
     QVERIFY(waitFor([&] { return m_newsdErrors.contains("sports.xml: failed: HTTP status 500"); }, 10000));
     showSports(1);

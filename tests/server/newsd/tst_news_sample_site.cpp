@@ -2,7 +2,7 @@
 // declares UTF-8, and links only to files that exist.
 #include "news_service/category_table.h"
 #include "news_service/news_service.h"
-#include "newsd/news_server.h"
+#include "scripted_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +102,7 @@ void TestNewsSampleSite::categoryPage() {
 }
 
 void TestNewsSampleSite::servedOverHttp() {
-    NewsServer server;
+    ScriptedServer server;
     server.setRoot(QStringLiteral(SAMPLE_SITE_DIR));
     QVERIFY(server.listenAny() != 0);
     QNetworkAccessManager network;

@@ -1,4 +1,4 @@
-#include "newsd/news_server.h"
+#include "scripted_server.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -144,7 +144,7 @@ private:
     QString rootPath() const { return m_dir->filePath(QStringLiteral("root")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<NewsServer> m_server;
+    std::unique_ptr<ScriptedServer> m_server;
     quint16 m_port = 0;
 };
 
@@ -152,7 +152,7 @@ void TestNewsServer::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("root")));
-    m_server = std::make_unique<NewsServer>();
+    m_server = std::make_unique<ScriptedServer>();
     m_server->setRoot(rootPath());
     m_port = m_server->listenAny();
     QVERIFY2(m_port != 0, qPrintable(m_server->errorString()));
@@ -345,12 +345,12 @@ void TestNewsServer::listensOnTwoPortsAndLogsThePort() {
     QCOMPARE(m_server->ports(), (QList<quint16>{m_port, second}));
     QCOMPARE(m_server->baseUrl(second), QStringLiteral("http://127.0.0.1:%1/").arg(second));
 
-    QSignalSpy received(m_server.get(), &NewsServer::requestReceived);
-    QSignalSpy logged(m_server.get(), &NewsServer::logged);
+    QSignalSpy received(m_server.get(), &ScriptedServer::requestReceived);
+    QSignalSpy logged(m_server.get(), &ScriptedServer::logged);
     QCOMPARE(exchange(second, get("/news.htm?from=mirror")).status, 200);
     QCOMPARE(exchange(m_port, get("/missing.htm", "HEAD")).status, 404);
 
-    const QList<NewsServer::Request> requests = m_server->requests();
+    const QList<ScriptedServer::Request> requests = m_server->requests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[0].method, QByteArray("GET"));
     QCOMPARE(requests[0].target, QByteArray("/news.htm?from=mirror"));
@@ -360,7 +360,7 @@ void TestNewsServer::listensOnTwoPortsAndLogsThePort() {
     QCOMPARE(requests[1].port, m_port);
 
     QCOMPARE(received.size(), 2);
-    QCOMPARE(received[0][0].value<NewsServer::Request>().port, second);
+    QCOMPARE(received[0][0].value<ScriptedServer::Request>().port, second);
     QCOMPARE(logged.size(), 2);
     QCOMPARE(logged[0][0].toString(), QStringLiteral("%1 GET /news.htm?from=mirror 200 5").arg(second));
     QCOMPARE(logged[1][0].toString(), QStringLiteral("%1 HEAD /missing.htm 404 0").arg(m_port));
@@ -370,7 +370,7 @@ void TestNewsServer::listensOnTwoPortsAndLogsThePort() {
 }
 
 void TestNewsServer::listenFailsOnTakenPort() {
-    NewsServer other;
+    ScriptedServer other;
     QVERIFY(!other.listen(m_port));
     QVERIFY(!other.errorString().isEmpty());
     QVERIFY(other.ports().isEmpty());
@@ -379,7 +379,7 @@ void TestNewsServer::listenFailsOnTakenPort() {
 }
 
 void TestNewsServer::routesTakePrecedence_data() {
-    QTest::addColumn<NewsServer::Route>("route");
+    QTest::addColumn<ScriptedServer::Route>("route");
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("headerName");
@@ -387,28 +387,28 @@ void TestNewsServer::routesTakePrecedence_data() {
     QTest::addColumn<QByteArray>("body");
 
     QTest::newRow("fixed status over file")
-        << NewsServer::Route::fixed(503, "text/plain", "busy", {{"Retry-After", "5"}})
+        << ScriptedServer::Route::fixed(503, "text/plain", "busy", {{"Retry-After", "5"}})
         << QByteArray("/news.htm") << 503 << QByteArray("Content-Type") << QByteArray("text/plain")
         << QByteArray("busy");
     QTest::newRow("fixed with extra header")
-        << NewsServer::Route::fixed(200, "text/html", "<title>x</title>", {{"Retry-After", "5"}})
+        << ScriptedServer::Route::fixed(200, "text/html", "<title>x</title>", {{"Retry-After", "5"}})
         << QByteArray("/news.htm?x=1") << 200 << QByteArray("Retry-After") << QByteArray("5")
         << QByteArray("<title>x</title>");
     QTest::newRow("header replaces default")
-        << NewsServer::Route::fixed(200, "text/html", "abc", {{"content-type", "text/html; charset=gbk"}})
+        << ScriptedServer::Route::fixed(200, "text/html", "abc", {{"content-type", "text/html; charset=gbk"}})
         << QByteArray("/news.htm") << 200 << QByteArray("Content-Type")
         << QByteArray("text/html; charset=gbk") << QByteArray("abc");
-    QTest::newRow("redirect") << NewsServer::Route::redirect("http://127.0.0.1:1/sports.htm")
+    QTest::newRow("redirect") << ScriptedServer::Route::redirect("http://127.0.0.1:1/sports.htm")
                               << QByteArray("/news.htm") << 302 << QByteArray("Location")
                               << QByteArray("http://127.0.0.1:1/sports.htm") << QByteArray();
-    QTest::newRow("garbage") << NewsServer::Route::garbage() << QByteArray("/news.htm") << 0 << QByteArray()
-                             << QByteArray() << QByteArray();
-    QTest::newRow("close immediately") << NewsServer::Route::closeImmediately() << QByteArray("/news.htm")
+    QTest::newRow("garbage") << ScriptedServer::Route::garbage() << QByteArray("/news.htm") << 0
+                             << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("close immediately") << ScriptedServer::Route::closeImmediately() << QByteArray("/news.htm")
                                        << 0 << QByteArray() << QByteArray() << QByteArray();
 }
 
 void TestNewsServer::routesTakePrecedence() {
-    QFETCH(NewsServer::Route, route);
+    QFETCH(ScriptedServer::Route, route);
     QFETCH(QByteArray, target);
     QFETCH(int, status);
     QFETCH(QByteArray, headerName);
@@ -424,7 +424,7 @@ void TestNewsServer::routesTakePrecedence() {
     if (status != 0) {
         QCOMPARE(got.header(headerName), headerValue);
         QCOMPARE(got.body, body);
-    } else if (route.kind == NewsServer::Route::Kind::Garbage) {
+    } else if (route.kind == ScriptedServer::Route::Kind::Garbage) {
         QVERIFY(!got.raw.isEmpty());
     } else {
         QCOMPARE(got.raw, QByteArray());
@@ -439,13 +439,13 @@ void TestNewsServer::routesTakePrecedence() {
 
 void TestNewsServer::hangingRouteKeepsSocketOpenWithoutBlockingOthers() {
     writeFile(QDir(rootPath()).filePath(QStringLiteral("news.htm")), "news");
-    m_server->setRoute("news.htm", NewsServer::Route::hang());
-    QSignalSpy received(m_server.get(), &NewsServer::requestReceived);
+    m_server->setRoute("news.htm", ScriptedServer::Route::hang());
+    QSignalSpy received(m_server.get(), &ScriptedServer::requestReceived);
 
     Client hung(m_port);
     hung.send(get("/news.htm"));
     QVERIFY(received.wait(5000));
-    m_server->setRoute("/news.htm", NewsServer::Route::fixed(200, "text/html", "later"));
+    m_server->setRoute("/news.htm", ScriptedServer::Route::fixed(200, "text/html", "later"));
     QCOMPARE(exchange(m_port, get("/news.htm")).body, QByteArray("later"));
     // The later answer has come and gone; an answer to the hung request would have come with it.
     QTest::qWait(kNoAnswerMs);
@@ -457,7 +457,7 @@ void TestNewsServer::hangingRouteKeepsSocketOpenWithoutBlockingOthers() {
 void TestNewsServer::delayHoldsBackTheAnswer() {
     writeFile(QDir(rootPath()).filePath(QStringLiteral("slow.htm")), "slow");
     m_server->setDelay("/slow.htm", 400);
-    QSignalSpy received(m_server.get(), &NewsServer::requestReceived);
+    QSignalSpy received(m_server.get(), &ScriptedServer::requestReceived);
 
     QElapsedTimer timer;
     timer.start();
@@ -478,15 +478,14 @@ void TestNewsServer::delayHoldsBackTheAnswer() {
 
 void TestNewsServer::pageSourceAnswersNowOrLater() {
     writeFile(QDir(rootPath()).filePath(QStringLiteral("file.htm")), "from the folder");
-    std::function<void(const NewsServer::Page &)> later;
-    m_server->setPageSource(
-        [&](const QByteArray &path, std::function<void(const NewsServer::Page &)> answer) {
-            if (path == "/now.htm")
-                answer({200, "text/html", "now", {{"Content-Security-Policy", "default-src 'none'"}}});
-            else if (path == "/later.htm")
-                later = std::move(answer);
-            return path == "/now.htm" || path == "/later.htm";
-        });
+    std::function<void(const ServedPage &)> later;
+    m_server->setPageSource([&](const QByteArray &path, std::function<void(const ServedPage &)> answer) {
+        if (path == "/now.htm")
+            answer({200, "text/html", "now", "default-src 'none'", true, {}});
+        else if (path == "/later.htm")
+            later = std::move(answer);
+        return path == "/now.htm" || path == "/later.htm";
+    });
     const Reply now = exchange(m_port, get("/now.htm?x=1"));
     QCOMPARE(now.body, QByteArray("now"));
     QCOMPARE(now.header("Content-Security-Policy"), QByteArray("default-src 'none'"));
@@ -499,7 +498,7 @@ void TestNewsServer::pageSourceAnswersNowOrLater() {
     QTRY_VERIFY(later);
     QTest::qWait(kNoAnswerMs);
     QVERIFY(waiting.received().isEmpty());
-    later({200, "text/html", "later", {}});
+    later({200, "text/html", "later", {}, true, {}});
     QCOMPARE(waiting.finish().body, QByteArray("later"));
 
     // A client that left before the answer: answering it is a no-op.

@@ -1,6 +1,6 @@
 // newsd run as a program, seen from outside: the pages it writes to a folder, what --dump-feed
 // prints, and the server started by its first request through socket activation.
-#include "newsd/news_server.h"
+#include "scripted_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,18 +61,18 @@ private:
     }
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
-    NewsServer m_feeds;
+    ScriptedServer m_feeds;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestNewsdFeeds::initTestCase() {
     QVERIFY(m_feeds.listenAny() != 0);
     m_feeds.setRoute("/sports.xml",
-                     NewsServer::Route::fixed(200, "application/rss+xml", fixture("rss2-utf8.xml")));
+                     ScriptedServer::Route::fixed(200, "application/rss+xml", fixture("rss2-utf8.xml")));
     m_feeds.setRoute("/gb.xml",
-                     NewsServer::Route::fixed(200, "text/xml", fixture("gbk-http-header-only.xml")));
-    m_feeds.setRoute("/gb-charset.xml", NewsServer::Route::fixed(200, "text/xml; charset=GBK",
-                                                                 fixture("gbk-http-header-only.xml")));
+                     ScriptedServer::Route::fixed(200, "text/xml", fixture("gbk-http-header-only.xml")));
+    m_feeds.setRoute("/gb-charset.xml", ScriptedServer::Route::fixed(200, "text/xml; charset=GBK",
+                                                                     fixture("gbk-http-header-only.xml")));
 }
 
 void TestNewsdFeeds::init() {
@@ -126,10 +126,10 @@ void TestNewsdFeeds::outOnceWritesEveryPageAtomically() {
     const int old = ::open(QFile::encodeName(path("out/sports.htm")).constData(), O_RDONLY);
     QVERIFY(old >= 0);
     m_feeds.setRoute("/sports.xml",
-                     NewsServer::Route::fixed(200, "application/rss+xml", fixture("atom.xml")));
+                     ScriptedServer::Route::fixed(200, "application/rss+xml", fixture("atom.xml")));
     QCOMPARE(runNewsd({"--feeds", path("feeds.conf"), "--out", path("out"), "--once"}), 0);
     m_feeds.setRoute("/sports.xml",
-                     NewsServer::Route::fixed(200, "application/rss+xml", fixture("rss2-utf8.xml")));
+                     ScriptedServer::Route::fixed(200, "application/rss+xml", fixture("rss2-utf8.xml")));
     QByteArray before(64 * 1024, '\0');
     const ssize_t size = ::read(old, before.data(), before.size());
     ::close(old);
