@@ -1,0 +1,35 @@
+#pragma once
+// Starts safe fetches: one per process is enough. It holds what every fetch shares: the
+// User-Agent, the proxy route, and the network managers (one for direct connections, one for each
+// proxy), which keep no cookies, no cache and no proxy settings of their own.
+#include "safe_fetch/proxy_route.h"
+#include "safe_fetch/safe_fetch_result.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QNetworkProxy>
+#include <QObject>
+
+class QNetworkAccessManager;
+class SafeFetch;
+
+class SafeFetcher : public QObject {
+    Q_OBJECT
+public:
+    // userAgent: e.g. "newsd/1.21 (+news reader; article fetcher)".
+    explicit SafeFetcher(const QByteArray &userAgent, const ProxyRoute &proxies = {},
+                         QObject *parent = nullptr);
+
+    // Starts at once; the fetch emits finished exactly once, then deletes itself.
+    SafeFetch *fetch(const SafeFetchRequest &request);
+
+    QByteArray userAgent() const { return m_userAgent; }
+    const ProxyRoute &proxies() const { return m_proxies; }
+    // The manager whose connections go through proxy (or direct for NoProxy).
+    QNetworkAccessManager *networkFor(const QNetworkProxy &proxy);
+
+private:
+    QByteArray m_userAgent;
+    ProxyRoute m_proxies;
+    QHash<QString, QNetworkAccessManager *> m_networks;
+};
