@@ -146,7 +146,7 @@ QStringList FeedSite::feedsOf(const QString &page) const {
 
 bool FeedSite::hasHeadlines(const QString &page) const {
     for (const QString &address : feedsOf(page))
-        if (!m_records.value(address).items.isEmpty())
+        if (!keptItems(m_records.value(address).items, keepWordsFor(m_entries, page, address)).isEmpty())
             return true;
     return false;
 }
@@ -271,11 +271,13 @@ ServedPage FeedSite::buildPage(const QString &page) const {
     QDateTime updated;
     for (const QString &address : addresses) {
         const FeedRecord &record = m_records[address];
-        feeds.append({record.title.isEmpty() ? hostOf(address) : record.title, record.items});
+        feeds.append({record.title.isEmpty() ? hostOf(address) : record.title,
+                      keptItems(record.items, keepWordsFor(m_entries, page, address))});
         if (record.lastSuccess.isValid() && (!updated.isValid() || record.lastSuccess > updated))
             updated = record.lastSuccess;
     }
-    const QList<Headline> headlines = mergeHeadlines(feeds, m_settings.maxHeadlines);
+    const QList<Headline> headlines =
+        mergeHeadlines(feeds, m_settings.maxHeadlines, QDateTime::currentDateTimeUtc().addDays(-FreshDays));
     if (!headlines.isEmpty())
         return headlinePage(caption, headlines, updated);
 
@@ -285,11 +287,17 @@ ServedPage FeedSite::buildPage(const QString &page) const {
             {QStringLiteral("订阅源文件：%1").arg(m_settings.feedsFile)});
     QStringList details;
     bool pending = false;
+    bool noneKept = false;
     for (const QString &address : addresses) {
         const FeedRecord &record = m_records[address];
         if (!m_triedThisRun.contains(address) && !record.lastFailure.isValid()) {
             pending = true;
             details << QStringLiteral("%1：正在取得").arg(hostOf(address));
+        } else if (!record.items.isEmpty() && !keepWordsFor(m_entries, page, address).isEmpty()) {
+            noneKept = true;
+            details << QStringLiteral("%1：%2 条新闻都不含本栏目的保留词")
+                           .arg(hostOf(address))
+                           .arg(record.items.size());
         } else if (record.failure.failed()) {
             details << QStringLiteral("%1：%2").arg(hostOf(address), record.failure.chinese());
         }
@@ -297,6 +305,11 @@ ServedPage FeedSite::buildPage(const QString &page) const {
     if (pending)
         return noticePage(
             caption, QStringLiteral("本栏目还没有新闻：新闻服务器正在从订阅源取得新闻，请稍后刷新（F5）。"),
+            details);
+    if (noneKept)
+        return noticePage(
+            caption,
+            QStringLiteral("本栏目还没有新闻：订阅源眼下的新闻都不含本栏目的保留词，新闻服务器稍后会再取。"),
             details);
     return noticePage(caption,
                       QStringLiteral("本栏目还没有新闻：它的订阅源都没能取得新闻，新闻服务器稍后会再试。"),
@@ -308,8 +321,12 @@ ServedPage FeedSite::buildStatus() const {
     for (const FeedEntry &entry : m_entries) {
         const FeedRecord &record = m_records[entry.address];
         const qint64 due = m_plan.dueAt(entry.address);
+        QDateTime newest;
+        for (const FeedItem &item : record.items)
+            if (const QDateTime time = itemTime(item); time.isValid() && (!newest.isValid() || time > newest))
+                newest = time;
         feeds.append({entry.page, entry.address, record.lastSuccess, record.lastFailure,
-                      record.failure.chinese(), record.failuresInARow, int(record.items.size()),
+                      record.failure.chinese(), record.failuresInARow, int(record.items.size()), newest,
                       due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due)});
     }
     return statusPage(m_settings.feedsFile, feeds, m_problems, QDateTime::currentDateTime());
