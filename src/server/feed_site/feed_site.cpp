@@ -276,8 +276,7 @@ ServedPage FeedSite::buildPage(const QString &page) const {
         if (record.lastSuccess.isValid() && (!updated.isValid() || record.lastSuccess > updated))
             updated = record.lastSuccess;
     }
-    const QList<Headline> headlines =
-        mergeHeadlines(feeds, m_settings.maxHeadlines, QDateTime::currentDateTimeUtc().addDays(-FreshDays));
+    const QList<Headline> headlines = mergeHeadlines(feeds, m_settings.maxHeadlines);
     if (!headlines.isEmpty())
         return headlinePage(caption, headlines, updated);
 
@@ -321,12 +320,8 @@ ServedPage FeedSite::buildStatus() const {
     for (const FeedEntry &entry : m_entries) {
         const FeedRecord &record = m_records[entry.address];
         const qint64 due = m_plan.dueAt(entry.address);
-        QDateTime newest;
-        for (const FeedItem &item : record.items)
-            if (const QDateTime time = itemTime(item); time.isValid() && (!newest.isValid() || time > newest))
-                newest = time;
         feeds.append({entry.page, entry.address, record.lastSuccess, record.lastFailure,
-                      record.failure.chinese(), record.failuresInARow, int(record.items.size()), newest,
+                      record.failure.chinese(), record.failuresInARow, int(record.items.size()),
                       due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due)});
     }
     return statusPage(m_settings.feedsFile, feeds, m_problems, QDateTime::currentDateTime());
