@@ -26,8 +26,8 @@ NewsServer::Headers routeHeaders(const ScriptedServer::Route &route) {
     if (!route.contentType.isEmpty())
         headers.append({"Content-Type", route.contentType});
     headers.append({"Content-Length", QByteArray::number(route.body.size())});
-    headers.append({"Cache-Control", "no-cache"});
-    headers.append({"Connection", "close"});
+    headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")});
+    headers.append({QByteArrayLiteral("Connection"), QByteArrayLiteral("close")});
     for (const auto &[name, value] : route.headers) {
         bool replaced = false;
         for (auto &header : headers)

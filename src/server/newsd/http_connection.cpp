@@ -63,12 +63,17 @@ QByteArray responseHead(int status, const HttpHeaders &headers) {
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket *socket, quint16 localPort, QObject *parent)
-    : QObject(parent), m_socket(socket), m_localPort(localPort) {
+HttpConnection::HttpConnection(QTcpSocket *socket, quint16 localPort, const Timeouts &timeouts,
+                               QObject *parent)
+    : QObject(parent), m_socket(socket), m_localPort(localPort), m_timeouts(timeouts) {
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readHead);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::pumpFile);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpConnection::timedOut);
+    // Counted from the accept, not from the last byte: a byte now and then does not keep it open.
+    m_timer.start(m_timeouts.head);
     // Data may have arrived before the signals were connected.
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HttpConnection::readHead, Qt::QueuedConnection);
@@ -78,6 +83,8 @@ HttpConnection::~HttpConnection() = default;
 
 void HttpConnection::readHead() {
     const QByteArray data = m_socket->readAll();
+    if (!data.isEmpty())
+        m_lastReceived = std::chrono::steady_clock::now();
     if (m_headDone)
         return; // one request per connection; the rest is dropped
     m_buffer += data;
@@ -85,6 +92,7 @@ void HttpConnection::readHead() {
     if (end < 0 && m_buffer.size() <= MaxHeadSize)
         return;
     m_headDone = true;
+    m_timer.stop();
     if (end < 0 || end > MaxHeadSize) {
         m_buffer.clear();
         emit headTooLarge();
@@ -97,14 +105,14 @@ void HttpConnection::readHead() {
 
 void HttpConnection::sendResponse(int status, const HttpHeaders &headers, const QByteArray &body,
                                   bool headOnly) {
-    m_socket->write(responseHead(status, headers));
+    write(responseHead(status, headers));
     if (!headOnly)
-        m_socket->write(body);
+        write(body);
     finish();
 }
 
 void HttpConnection::sendFile(const HttpHeaders &headers, std::unique_ptr<QFile> file, bool headOnly) {
-    m_socket->write(responseHead(200, headers));
+    write(responseHead(200, headers));
     if (headOnly) {
         finish();
         return;
@@ -114,6 +122,7 @@ void HttpConnection::sendFile(const HttpHeaders &headers, std::unique_ptr<QFile>
 }
 
 void HttpConnection::pumpFile() {
+    watchSending();
     if (!m_file && m_socket->bytesToWrite() == 0)
         emit drained();
     while (m_file && m_socket->bytesToWrite() < HighWater) {
@@ -127,17 +136,17 @@ void HttpConnection::pumpFile() {
             finish();
             return;
         }
-        m_socket->write(chunk);
+        write(chunk);
     }
 }
 
 void HttpConnection::startStream(int status, const HttpHeaders &headers) {
-    m_socket->write(responseHead(status, headers));
+    write(responseHead(status, headers));
 }
 
 void HttpConnection::writeToStream(const QByteArray &bytes) {
     if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(bytes);
+        write(bytes);
 }
 
 qint64 HttpConnection::bytesToWrite() const {
@@ -149,12 +158,51 @@ bool HttpConnection::isOpen() const {
 }
 
 void HttpConnection::sendRawAndClose(const QByteArray &bytes) {
-    m_socket->write(bytes);
+    write(bytes);
     finish();
 }
 
 void HttpConnection::closeNow() {
     finish();
+}
+
+void HttpConnection::abort() {
+    m_timer.stop();
+    m_file.reset();
+    m_socket->abort();
+    deleteLater();
+}
+
+void HttpConnection::write(const QByteArray &bytes) {
+    m_socket->write(bytes);
+    // Only the client's taking bytes restarts the clock, not our writing more.
+    if (!m_timer.isActive())
+        watchSending();
+}
+
+void HttpConnection::watchSending() {
+    if (!m_headDone)
+        return; // the head's deadline runs
+    // A client that stops reading would otherwise hold the connection, and the file, for ever.
+    if (m_socket->bytesToWrite() > 0)
+        m_timer.start(m_timeouts.send);
+    else
+        m_timer.stop();
+}
+
+void HttpConnection::timedOut() {
+    if (m_headDone) {
+        if (m_socket->bytesToWrite() > 0)
+            abort();
+        return;
+    }
+    m_headDone = true;
+    const bool silent = m_buffer.isEmpty();
+    m_buffer.clear();
+    if (silent)
+        abort();
+    else
+        emit headTimedOut();
 }
 
 void HttpConnection::finish() {

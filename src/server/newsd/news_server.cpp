@@ -9,8 +9,33 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
+
+// Descriptors kept from connections: listeners, the event loop, files being sent, feeds being
+// fetched, state being written.
+constexpr qint64 kReservedDescriptors = 128;
+// Closed at once when room is needed: enough for a burst of newcomers, few enough that the
+// connections just accepted keep their chance.
+constexpr int kCloseBatch = 32;
+// Out of descriptors with nothing left to close: accepting again at once would only fail again.
+constexpr int kAcceptRetryMs = 100;
+constexpr qint64 kWarningIntervalMs = 10'000;
+
+int connectionLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<int>::max();
+    const qint64 open = qint64(limit.rlim_cur);
+    return int(std::clamp<qint64>(std::max(open / 2, open - kReservedDescriptors), 1,
+                                  std::numeric_limits<int>::max()));
+}
 
 NewsServer::Headers baseHeaders(const QByteArray &contentType, qint64 length) {
     NewsServer::Headers headers;
@@ -19,6 +44,21 @@ NewsServer::Headers baseHeaders(const QByteArray &contentType, qint64 length) {
     headers.append({"Content-Length", QByteArray::number(length)});
     headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")});
     headers.append({QByteArrayLiteral("Connection"), QByteArrayLiteral("close")});
+    return headers;
+}
+
+// The page's fields after the defaults, each replacing a default of the same name.
+NewsServer::Headers withPageFields(NewsServer::Headers headers, const HttpHeaders &fields) {
+    for (const auto &[name, value] : fields) {
+        bool replaced = false;
+        for (auto &header : headers)
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+                header.second = value;
+                replaced = true;
+            }
+        if (!replaced)
+            headers.append({name, value});
+    }
     return headers;
 }
 
@@ -36,7 +76,7 @@ QByteArray NewsServer::Request::header(QByteArrayView name) const {
     return {};
 }
 
-NewsServer::NewsServer(QObject *parent) : QObject(parent) {}
+NewsServer::NewsServer(QObject *parent) : QObject(parent), m_maxConnections(connectionLimit()) {}
 
 NewsServer::~NewsServer() {
     close();
@@ -49,7 +89,7 @@ bool NewsServer::listen(quint16 port, const QHostAddress &address) {
         delete server;
         return false;
     }
-    connect(server, &QTcpServer::newConnection, this, [this, server] { acceptConnections(server); });
+    watch(server);
     m_listeners.append({server, address});
     return true;
 }
@@ -61,7 +101,7 @@ bool NewsServer::listenDescriptor(qintptr descriptor) {
         delete server;
         return false;
     }
-    connect(server, &QTcpServer::newConnection, this, [this, server] { acceptConnections(server); });
+    watch(server);
     m_listeners.append({server, server->serverAddress()});
     return true;
 }
@@ -119,10 +159,40 @@ void NewsServer::setPageSource(PageSource source) {
     m_pageSource = std::move(source);
 }
 
+void NewsServer::setTimeouts(const HttpConnection::Timeouts &timeouts) {
+    m_timeouts = timeouts;
+}
+
+void NewsServer::watch(QTcpServer *server) {
+    connect(server, &QTcpServer::newConnection, this, [this, server] { acceptConnections(server); });
+    connect(server, &QTcpServer::acceptError, this,
+            [this, server](QAbstractSocket::SocketError error) { acceptFailed(server, error); });
+}
+
 void NewsServer::acceptConnections(QTcpServer *server) {
     const quint16 port = server->serverPort();
     while (QTcpSocket *socket = server->nextPendingConnection()) {
-        auto *connection = new HttpConnection(socket, port, this);
+        if (m_connections.size() >= m_maxConnections) {
+            const int closed = closeIdlest(kCloseBatch);
+            if (closed == 0) {
+                warn(QStringLiteral("port %1: %2 connections open, each with a request in hand; "
+                                    "turning new ones away")
+                         .arg(port)
+                         .arg(m_connections.size()));
+                socket->abort();
+                delete socket;
+                continue;
+            }
+            warn(QStringLiteral("port %1: %2 connections open; closed the %3 that had waited longest "
+                                "for their request")
+                     .arg(port)
+                     .arg(m_connections.size() + closed)
+                     .arg(closed));
+        }
+        auto *connection = new HttpConnection(socket, port, m_timeouts, this);
+        m_connections.insert(connection);
+        connect(connection, &QObject::destroyed, this,
+                [this, connection] { m_connections.remove(connection); });
         connect(connection, &HttpConnection::headReceived, this,
                 [this, connection](const QByteArray &head) { handleHead(connection, head); });
         connect(connection, &HttpConnection::headTooLarge, this, [this, connection] {
@@ -130,7 +200,51 @@ void NewsServer::acceptConnections(QTcpServer *server) {
             connection->sendResponse(431, baseHeaders("text/html", body.size()), body, false);
             log(connection->localPort(), "-", "-", "431", body.size());
         });
+        connect(connection, &HttpConnection::headTimedOut, this, [this, connection] {
+            const QByteArray body = errorBody(408, "Request Timeout");
+            connection->sendResponse(408, baseHeaders("text/html", body.size()), body, false);
+            log(connection->localPort(), "-", "-", "408", body.size());
+        });
     }
+}
+
+void NewsServer::acceptFailed(QTcpServer *server, QAbstractSocket::SocketError error) {
+    // Qt has stopped accepting on this listener and leaves it to us to start again.
+    const bool outOfDescriptors = error == QAbstractSocket::SocketResourceError;
+    const int closed = outOfDescriptors ? closeIdlest(kCloseBatch) : 0;
+    warn(QStringLiteral("port %1: cannot accept a connection: %2 (%3 connections open); closed %4 "
+                        "that waited for their request; accepting again in %5 ms")
+             .arg(server->serverPort())
+             .arg(server->errorString())
+             .arg(m_connections.size() + closed)
+             .arg(closed)
+             .arg(outOfDescriptors ? kAcceptRetryMs : 0));
+    QTimer::singleShot(outOfDescriptors ? kAcceptRetryMs : 0, server,
+                       [server] { server->resumeAccepting(); });
+}
+
+int NewsServer::closeIdlest(int count) {
+    // Only connections still waiting for their request: one that has sent it is being answered.
+    std::vector<HttpConnection *> idle;
+    for (HttpConnection *connection : std::as_const(m_connections))
+        if (connection->isWaitingForHead() && connection->isOpen())
+            idle.push_back(connection);
+    const auto end = idle.begin() + std::min<qsizetype>(count, qsizetype(idle.size()));
+    std::partial_sort(idle.begin(), end, idle.end(), [](HttpConnection *a, HttpConnection *b) {
+        return a->lastReceived() < b->lastReceived();
+    });
+    for (auto it = idle.begin(); it != end; ++it) {
+        m_connections.remove(*it); // its descriptor is free now, its object goes later
+        (*it)->abort();
+    }
+    return int(end - idle.begin());
+}
+
+void NewsServer::warn(const QString &message) {
+    if (m_lastWarning.isValid() && m_lastWarning.elapsed() < kWarningIntervalMs)
+        return;
+    m_lastWarning.start();
+    emit warning(message);
 }
 
 void NewsServer::handleHead(HttpConnection *connection, const QByteArray &head) {
@@ -164,7 +278,7 @@ void NewsServer::answer(HttpConnection *connection, const Request &request) {
         auto answerPage = [self, alive, request](const ServedPage &page) {
             if (!self || !alive)
                 return;
-            const Headers headers = mergedHeaders(baseHeaders({}, page.body.size()), page.headers());
+            const Headers headers = withPageFields(baseHeaders({}, page.body.size()), page.headers());
             self->respond(alive, request, page.status, headers, page.body);
         };
         if (m_pageSource(path, answerPage))

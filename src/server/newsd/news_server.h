@@ -1,19 +1,23 @@
 #pragma once
 // A small HTTP/1.1 server: files from a folder, pages from a source. It runs in the caller's
-// event loop, never blocks, and keeps nothing of a request once it is answered.
+// event loop, never blocks, and keeps nothing of a request once it is answered. Clients that are
+// slow, silent or many cost it descriptors, not time: it closes the idlest of them to make room.
+#include "newsd/http_connection.h"
 #include "newsd/request_head.h"
 #include "web_page/served_page.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
-class HttpConnection;
 class QTcpServer;
 
 class NewsServer : public QObject {
@@ -56,11 +60,19 @@ public:
     QString root() const;
     // Asked before the folder, after the routes.
     void setPageSource(PageSource source);
+    // For connections accepted from now on.
+    void setTimeouts(const HttpConnection::Timeouts &timeouts);
+    // Connections held at most, from the limit of open files when the server was made; a newcomer
+    // past it closes the connections that have waited longest for their request.
+    int maxConnections() const { return m_maxConnections; }
 
 signals:
     void requestReceived(const NewsServer::Request &request);
     // One line per answered request: port, method, target, status, body bytes.
     void logged(const QString &line);
+    // Trouble that is not one request's: accepting fails, connections are closed to make room.
+    // At most one line every few seconds.
+    void warning(const QString &message);
 
 protected:
     // Answers a request whose head has arrived; a test server may answer some its own way.
@@ -76,7 +88,11 @@ private:
         QHostAddress address;
     };
 
+    void watch(QTcpServer *server);
     void acceptConnections(QTcpServer *server);
+    void acceptFailed(QTcpServer *server, QAbstractSocket::SocketError error);
+    int closeIdlest(int count);
+    void warn(const QString &message);
     void handleHead(HttpConnection *connection, const QByteArray &head);
     void answerFile(HttpConnection *connection, const Request &request);
 
@@ -84,6 +100,10 @@ private:
     QString m_errorString;
     QString m_root;
     PageSource m_pageSource;
+    HttpConnection::Timeouts m_timeouts;
+    QSet<HttpConnection *> m_connections;
+    int m_maxConnections = 0;
+    QElapsedTimer m_lastWarning;
 };
 
 Q_DECLARE_METATYPE(NewsServer::Request)

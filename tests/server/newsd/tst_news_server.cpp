@@ -510,7 +510,7 @@ void TestNewsServer::pageSourceAnswersNowOrLater() {
         gone.socket().abort();
     }
     QTest::qWait(kPieceGapMs);
-    later({200, "text/html", "too late", {}});
+    later({200, "text/html", "too late", {}, true, {}});
     QCOMPARE(exchange(m_port, get("/now.htm")).body, QByteArray("now"));
 }
 
