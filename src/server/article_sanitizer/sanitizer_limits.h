@@ -1,0 +1,14 @@
+#pragma once
+// Bounds on the work and on the shape of what sanitizeArticleHtml writes.
+#include <QtGlobal>
+
+// Longer input is cut there (at a character boundary): no article comes near it.
+inline constexpr qsizetype kMaxArticleInputBytes = 5 * 1024 * 1024;
+
+// Gumbo's tree building looks through every open element for each new one, so its time grows with
+// the square of the nesting (200,000 nested elements take minutes). Start tags that would open an
+// element deeper than this are taken out before it parses.
+inline constexpr int kMaxParseNesting = 256;
+
+// Elements kept from the input nest at most this deep; deeper ones are unwrapped, their text kept.
+inline constexpr int kMaxKeptDepth = 32;
