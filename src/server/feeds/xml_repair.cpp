@@ -69,7 +69,8 @@ qsizetype appendReference(QByteArray &out, const QByteArray &text, qsizetype at)
     } else if (reference.known) {
         out += "&#" + QByteArray::number(uint(reference.code)) + ';';
     } else {
-        out += "&amp;" + written.sliced(1);
+        out += "&amp;";
+        out += written.sliced(1);
     }
     return reference.end;
 }
