@@ -38,6 +38,8 @@ SafeFetch::SafeFetch(SafeFetcher *fetcher, const SafeFetchRequest &request, QObj
     : QObject(parent), m_fetcher(fetcher), m_request(request), m_url(request.url) {
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early.
+    m_deadline->setTimerType(Qt::PreciseTimer);
     connect(m_deadline, &QTimer::timeout, this, [this] { fail(Kind::Timeout); });
     m_deadline->start(m_request.limits.timeoutMs);
     // Queued, so that even a fetch refused at once finishes after the caller has connected.
@@ -65,6 +67,8 @@ void SafeFetch::startHop() {
     m_proxy = m_fetcher->proxies().proxyFor(m_url);
     if (m_host.isAddress())
         return connectTo({m_host.address});
+    if (const QList<QHostAddress> addresses = m_fetcher->resolveOverride(m_host.name); !addresses.isEmpty())
+        return connectTo(addresses);
     m_lookupId = QHostInfo::lookupHost(m_host.name, this, &SafeFetch::lookedUp);
 }
 

@@ -1,6 +1,7 @@
 #include "safe_fetch/safe_fetcher.h"
 
 #include "safe_fetch/safe_fetch.h"
+#include "safe_fetch/web_host.h"
 
 #include <QNetworkAccessManager>
 
@@ -9,6 +10,10 @@ SafeFetcher::SafeFetcher(const QByteArray &userAgent, const ProxyRoute &proxies,
 
 SafeFetch *SafeFetcher::fetch(const SafeFetchRequest &request) {
     return new SafeFetch(this, request, this);
+}
+
+void SafeFetcher::setResolveOverride(const QString &host, const QList<QHostAddress> &addresses) {
+    m_overrides.insert(canonicalHost(host), addresses);
 }
 
 QNetworkAccessManager *SafeFetcher::networkFor(const QNetworkProxy &proxy) {

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
+#include <QList>
 #include <QNetworkProxy>
 #include <QObject>
 
@@ -23,6 +25,11 @@ public:
     // Starts at once; the fetch emits finished exactly once, then deletes itself.
     SafeFetch *fetch(const SafeFetchRequest &request);
 
+    // Answers for host (as canonicalHost() writes it) without asking the resolver, as curl's
+    // --resolve does. The addresses are checked like any others.
+    void setResolveOverride(const QString &host, const QList<QHostAddress> &addresses);
+    QList<QHostAddress> resolveOverride(const QString &host) const { return m_overrides.value(host); }
+
     QByteArray userAgent() const { return m_userAgent; }
     const ProxyRoute &proxies() const { return m_proxies; }
     // The manager whose connections go through proxy (or direct for NoProxy).
@@ -31,5 +38,6 @@ public:
 private:
     QByteArray m_userAgent;
     ProxyRoute m_proxies;
+    QHash<QString, QList<QHostAddress>> m_overrides;
     QHash<QString, QNetworkAccessManager *> m_networks;
 };
