@@ -10,16 +10,37 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
 namespace {
 
-// Gumbo's UTF-8 as a string. QString::fromUtf8 would take a leading U+FEFF for a byte order mark.
+// Characters a parser would not read back as themselves, whether written as they are or as a
+// reference: controls other than white space, and noncharacters. None of them shows.
+bool isUnreadable(char32_t c) {
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') || (c >= 0x7F && c <= 0x9F) ||
+           (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+// Gumbo's UTF-8 as a string, without unreadable characters. (QString::fromUtf8 would take a leading
+// U+FEFF for a byte order mark and drop it.)
 QString fromGumbo(const char *text) {
-    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0)
-        return QChar(0xFEFF) + QString::fromUtf8(text + 3);
-    return QString::fromUtf8(text);
+    const bool startsWithMark = std::strncmp(text, "\xEF\xBB\xBF", 3) == 0;
+    QString decoded = QString::fromUtf8(startsWithMark ? text + 3 : text);
+    if (startsWithMark)
+        decoded.prepend(QChar(0xFEFF));
+    const bool clean = std::none_of(decoded.cbegin(), decoded.cend(), [](QChar c) {
+        return isUnreadable(c.unicode()) || c.isSurrogate(); // noncharacters beyond the BMP are in pairs
+    });
+    if (clean)
+        return decoded;
+    QString readable;
+    readable.reserve(decoded.size());
+    for (const char32_t c : decoded.toUcs4())
+        if (!isUnreadable(c))
+            readable += QStringView(QChar::fromUcs4(c));
+    return readable;
 }
 
 QString attributeText(const GumboElement &element, const char *name) {

@@ -58,7 +58,8 @@ QUrl webAddress(QStringView reference, const QUrl &base) {
     url.setUserInfo({});
     // The encoded form, read back, is the address as written out: a second pass gives the same.
     const QUrl canonical = QUrl::fromEncoded(url.toEncoded(QUrl::FullyEncoded), QUrl::StrictMode);
-    if (!canonical.isValid() || canonical.host().isEmpty())
+    if (!canonical.isValid() || canonical.host().isEmpty() ||
+        canonical.toEncoded().size() > kMaxAddressLength)
         return {};
     return canonical;
 }

@@ -220,5 +220,7 @@ bool fitsIn(GumboTag child, GumboTag parent) {
 }
 
 int levelsNeeded(GumboTag kept) {
+    if (isVoidTag(kept))
+        return 0;
     return kept == GUMBO_TAG_TABLE ? 4 : 1;
 }

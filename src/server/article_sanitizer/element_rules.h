@@ -28,5 +28,6 @@ bool holdsTableParts(GumboTag kept);
 // Whether a kept child may stand directly in a kept parent (GUMBO_TAG_BODY for the top level).
 bool fitsIn(GumboTag child, GumboTag parent);
 
-// Levels a kept element needs below the depth limit: a table must have room for its cells.
+// Levels a kept element needs below the depth limit: a table must have room for its cells, a void
+// element (as the <br> an unwrapped block leaves) nests nothing and fits even at the limit.
 int levelsNeeded(GumboTag kept);

@@ -10,5 +10,6 @@ inline constexpr qsizetype kMaxArticleInputBytes = 5 * 1024 * 1024;
 // element deeper than this are taken out before it parses.
 inline constexpr int kMaxParseNesting = 256;
 
-// Elements kept from the input nest at most this deep; deeper ones are unwrapped, their text kept.
+// Elements kept from the input nest at most this deep (br, hr and img may stand inside the deepest);
+// deeper ones are unwrapped, their text kept.
 inline constexpr int kMaxKeptDepth = 32;

@@ -139,6 +139,8 @@ void TestArticleSanitizer::keepsOnlyWhatAReaderNeeds_data() {
         << "<p><img src=\"/stored/photo.jpg\" alt=\"图 1\"></p>";
     QTest::newRow("carriage return and byte order mark as references") << "<p>a&#13;b</p>&#xFEFF;c"
                                                                        << "<p>a&#13;b</p>&#xFEFF;c";
+    QTest::newRow("controls and noncharacters dropped") << "<p>a&#1;b&#x81;c&#xFDD0;d&#x10FFFF;e</p>"
+                                                        << "<p>abcde</p>";
     QTest::newRow("a whole page: only its body")
         << "<!DOCTYPE html><html><head><title>T</title><style>b{}</style></head><body>\n <p>x</p>\n"
            "</body></html>"
