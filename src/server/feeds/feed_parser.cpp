@@ -9,6 +9,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <QStringDecoder>
+
 #include <climits>
 #include <memory>
 
@@ -20,6 +22,7 @@ constexpr qsizetype MaxSummaryCharacters = 140;
 constexpr qsizetype MaxSummarySource = 16 * 1024;
 
 const char *const DublinCoreNamespace = "http://purl.org/dc/elements/1.1/";
+const char *const MediaRssNamespace = "http://search.yahoo.com/mrss/";
 
 struct DocumentDeleter {
     void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
@@ -49,13 +52,26 @@ bool isElement(const xmlNode *node, QByteArrayView name) {
     return node->type == XML_ELEMENT_NODE && localName(node) == name;
 }
 
-// An element without a namespace prefix: RSS's own, not another vocabulary's of the same name.
-bool isPlainElement(const xmlNode *node, QByteArrayView name) {
-    return isElement(node, name) && prefixOf(node).isEmpty();
+// An element of the owner's own vocabulary, not another's of the same name (dc:title, media:title):
+// without a prefix, or in the owner's namespace (some feeds prefix every element of RSS's own).
+bool isOwnElement(const xmlNode *node, const xmlNode *owner, QByteArrayView name) {
+    if (!isElement(node, name))
+        return false;
+    const QByteArrayView prefix = prefixOf(node);
+    if (prefix.isEmpty())
+        return true;
+    const QByteArrayView uri = namespaceOf(node);
+    if (uri.isEmpty()) // an undeclared prefix: the owner's own when it is the owner's
+        return prefix == prefixOf(owner) && namespaceOf(owner).isEmpty();
+    return uri == namespaceOf(owner);
+}
+
+bool isInNamespace(const xmlNode *node, QByteArrayView name, QByteArrayView uri, QByteArrayView prefix) {
+    return isElement(node, name) && (namespaceOf(node) == uri || prefixOf(node) == prefix);
 }
 
 bool isDublinCore(const xmlNode *node, QByteArrayView name) {
-    return isElement(node, name) && (namespaceOf(node) == DublinCoreNamespace || prefixOf(node) == "dc");
+    return isInNamespace(node, name, DublinCoreNamespace, "dc");
 }
 
 bool isItemElement(const xmlNode *node) {
@@ -82,8 +98,8 @@ template <class Match> const xmlNode *child(const xmlNode *parent, Match match) 
     return nullptr;
 }
 
-const xmlNode *plainChild(const xmlNode *parent, QByteArrayView name) {
-    return child(parent, [&](const xmlNode *node) { return isPlainElement(node, name); });
+const xmlNode *ownChild(const xmlNode *parent, QByteArrayView name) {
+    return child(parent, [&](const xmlNode *node) { return isOwnElement(node, parent, name); });
 }
 
 const xmlNode *anyChild(const xmlNode *parent, QByteArrayView name) {
@@ -150,16 +166,55 @@ QUrl baseOf(xmlDoc *doc, const xmlNode *node, const QUrl &fallback) {
     return url.isValid() ? fallback.resolved(url) : fallback;
 }
 
-// Atom's text constructs: type="text" (the default), "html" or "xhtml".
+// Text given in base64 (Atom 0.3's mode="base64", or a type that is neither text nor XML); the text
+// as it stands when it is not base64 of UTF-8 text, since that is what a careless feed meant.
+QString base64Text(const QString &encoded, bool *decodedOk) {
+    QByteArray bytes = encoded.toLatin1();
+    bytes.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(bytes, QByteArray::AbortOnBase64DecodingErrors);
+    *decodedOk = false;
+    if (!decoded || decoded.decoded.isEmpty())
+        return encoded;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(decoded.decoded);
+    if (utf8.hasError())
+        return encoded;
+    *decodedOk = true;
+    return text;
+}
+
+// Atom's text constructs: type="text" (the default), "html" or "xhtml"; older and looser feeds
+// name a media type instead, and may give the text in base64.
 QString atomText(const xmlNode *node, qsizetype limit = 64 * 1024) {
     if (!node)
         return {};
-    const QString type = attribute(node, "type").toLower();
-    if (type == u"xhtml" || type.endsWith(u"xhtml+xml"))
-        return plainLine(textOf(node, limit));
-    if (type.contains(u"html") || attribute(node, "mode") == u"escaped")
+    const QString type = attribute(node, "type").trimmed().toLower();
+    const QString mode = attribute(node, "mode").trimmed().toLower();
+    const bool xml = type == u"xhtml" || type.endsWith(u"+xml") || type.endsWith(u"/xml");
+    const bool html = !xml && type.contains(u"html");
+    const bool binary = type.contains(u'/') && !type.startsWith(u"text/") && !xml;
+    if (mode == u"base64" || binary) {
+        bool decodedOk = false;
+        const QString text = base64Text(textOf(node, limit), &decodedOk);
+        // Only HTML or plain text can be shown; of anything else, its text is what is kept.
+        return decodedOk && !(type.startsWith(u"text/") && !html) ? htmlToText(text) : plainLine(text);
+    }
+    if (html || mode == u"escaped")
         return htmlToText(textOf(node, limit));
     return plainLine(textOf(node, limit));
+}
+
+// A title where the item's own is missing: Dublin Core's, or Media RSS's.
+QString otherTitle(const xmlNode *node) {
+    if (const xmlNode *title = child(node, [](const xmlNode *n) { return isDublinCore(n, "title"); }))
+        return htmlToText(textOf(title, 8 * 1024));
+    if (const xmlNode *title = child(
+            node, [](const xmlNode *n) { return isInNamespace(n, "title", MediaRssNamespace, "media"); })) {
+        const QString text = textOf(title, 8 * 1024);
+        return attribute(title, "type").trimmed().toLower() == u"html" ? htmlToText(text) : plainLine(text);
+    }
+    return {};
 }
 
 QDateTime firstDate(std::initializer_list<const xmlNode *> nodes) {
@@ -173,86 +228,146 @@ QDateTime firstDate(std::initializer_list<const xmlNode *> nodes) {
     return {};
 }
 
-void finishItem(FeedItem &item, QList<FeedItem> &items) {
+// An item as read, before it is judged.
+struct ReadItem {
+    FeedItem item;
+    bool linkRefused = false; // it names a link that is no web address (javascript:, data:, ...)
+};
+
+// What a link element points at: its href, else its text (RSS's way, and some Atom feeds').
+QString linkReference(const xmlNode *link) {
+    const QString href = attribute(link, "href").trimmed();
+    return href.isEmpty() ? textOf(link, 4096).trimmed() : href;
+}
+
+// A link's address as a line of text, for an item that has nothing else to show.
+QString addressAsTitle(const QString &link) {
+    const QUrl url(link);
+    QString shown = url.host() + url.path(QUrl::PrettyDecoded);
+    if (shown.endsWith(u'/'))
+        shown.chop(1);
+    return plainLine(shown);
+}
+
+// siteLink: where an item without a link of its own leads (the feed's site, or the feed itself);
+// empty when the feed has no web address.
+void finishItem(ReadItem read, const QString &siteLink, QList<FeedItem> &items) {
+    FeedItem &item = read.item;
+    if (read.linkRefused)
+        return;
     item.title = shortened(item.title, MaxTitleCharacters);
     item.summary = shortened(item.summary, MaxSummaryCharacters);
     if (item.title.isEmpty())
         item.title = shortened(item.summary, 40);
-    if (item.link.isEmpty() || item.title.isEmpty())
+    if (item.title.isEmpty() && !item.link.isEmpty())
+        item.title = shortened(addressAsTitle(item.link), MaxTitleCharacters);
+    if (item.title.isEmpty())
         return;
     if (item.id.isEmpty())
         item.id = item.link;
+    if (item.link.isEmpty())
+        item.link = siteLink;
     items.append(item);
 }
 
-FeedItem rssItem(xmlDoc *doc, const xmlNode *node, const QUrl &address) {
-    FeedItem item;
-    item.title = htmlToText(textOf(plainChild(node, "title"), 8 * 1024));
-    const QUrl base = baseOf(doc, node, address);
-    if (const xmlNode *link = plainChild(node, "link")) {
-        const QString text = textOf(link, 4096).trimmed();
-        item.link = webAddress(text.isEmpty() ? attribute(link, "href") : text, base);
+ReadItem rssItem(xmlDoc *doc, const xmlNode *node, const QUrl &address) {
+    ReadItem read;
+    FeedItem &item = read.item;
+    item.title = htmlToText(textOf(ownChild(node, "title"), 8 * 1024));
+    if (item.title.isEmpty())
+        item.title = otherTitle(node);
+    QString named;
+    if (const xmlNode *link = ownChild(node, "link")) {
+        named = linkReference(link);
+        item.link = webAddress(named, baseOf(doc, link, address));
     }
-    const xmlNode *guid = plainChild(node, "guid");
+    const xmlNode *guid = ownChild(node, "guid");
     item.id = textOf(guid, 4096).trimmed();
-    if (item.link.isEmpty() && guid && attribute(guid, "isPermaLink").toLower() != u"false")
-        item.link = webAddress(item.id, base);
+    if (item.link.isEmpty() && guid && attribute(guid, "isPermaLink").trimmed().toLower() != u"false")
+        item.link = webAddress(item.id, baseOf(doc, guid, address));
+    read.linkRefused = item.link.isEmpty() && !named.isEmpty();
     if (item.id.isEmpty())
         item.id = attribute(node, "about"); // RSS 1.0: rdf:about
-    item.published = firstDate({plainChild(node, "pubDate"),
+    item.published = firstDate({ownChild(node, "pubDate"),
                                 child(node, [](const xmlNode *n) { return isDublinCore(n, "date"); }),
                                 anyChild(node, "published"), anyChild(node, "updated")});
-    QString summary = htmlToText(textOf(plainChild(node, "description"), MaxSummarySource));
+    QString summary = htmlToText(textOf(ownChild(node, "description"), MaxSummarySource));
     if (summary.isEmpty())
         summary = htmlToText(textOf(anyChild(node, "encoded"), MaxSummarySource));
     item.summary = summary;
-    return item;
+    return read;
 }
 
-FeedItem atomEntry(xmlDoc *doc, const xmlNode *node, const QUrl &address) {
-    FeedItem item;
-    item.title = atomText(anyChild(node, "title"), 8 * 1024);
-    item.id = textOf(anyChild(node, "id"), 4096).trimmed();
+// The address of an Atom element's alternate link, one for HTML first; named: whether it names one.
+QString atomAlternate(xmlDoc *doc, const xmlNode *owner, const QUrl &address, bool *named = nullptr) {
     QString alternate;
-    for (const xmlNode *link = node->children; link; link = link->next) {
-        if (!isElement(link, "link"))
+    for (const xmlNode *link = owner->children; link; link = link->next) {
+        if (!isOwnElement(link, owner, "link"))
             continue;
         const QString rel = attribute(link, "rel").trimmed().toLower();
-        if (!rel.isEmpty() && rel != u"alternate")
+        if (!rel.isEmpty() && rel != u"alternate" &&
+            rel != u"http://www.iana.org/assignments/relation/alternate")
             continue;
-        const QString href = webAddress(attribute(link, "href"), baseOf(doc, link, address));
+        const QString reference = linkReference(link);
+        if (reference.isEmpty())
+            continue;
+        if (named)
+            *named = true;
+        const QString href = webAddress(reference, baseOf(doc, link, address));
         if (href.isEmpty())
             continue;
-        const QString type = attribute(link, "type").toLower();
-        if (alternate.isEmpty() || type.contains(u"html")) {
+        const bool isHtml = attribute(link, "type").toLower().contains(u"html");
+        if (alternate.isEmpty() || isHtml) {
             alternate = href;
-            if (type.contains(u"html"))
+            if (isHtml)
                 break;
         }
     }
-    item.link = alternate.isEmpty() ? webAddress(item.id, baseOf(doc, node, address)) : alternate;
-    item.published = firstDate({anyChild(node, "published"), anyChild(node, "updated"),
-                                anyChild(node, "issued"), anyChild(node, "modified")});
-    QString summary = atomText(anyChild(node, "summary"), MaxSummarySource);
-    if (summary.isEmpty())
-        summary = atomText(anyChild(node, "content"), MaxSummarySource);
-    item.summary = summary;
-    return item;
+    return alternate;
 }
 
+ReadItem atomEntry(xmlDoc *doc, const xmlNode *node, const QUrl &address) {
+    ReadItem read;
+    FeedItem &item = read.item;
+    item.title = atomText(ownChild(node, "title"), 8 * 1024);
+    if (item.title.isEmpty())
+        item.title = otherTitle(node);
+    item.id = textOf(ownChild(node, "id"), 4096).trimmed();
+    bool named = false;
+    item.link = atomAlternate(doc, node, address, &named);
+    if (item.link.isEmpty())
+        item.link = webAddress(item.id, baseOf(doc, node, address));
+    read.linkRefused = item.link.isEmpty() && named;
+    item.published = firstDate({anyChild(node, "published"), anyChild(node, "updated"),
+                                anyChild(node, "issued"), anyChild(node, "modified")});
+    QString summary = atomText(ownChild(node, "summary"), MaxSummarySource);
+    if (summary.isEmpty())
+        summary = atomText(ownChild(node, "content"), MaxSummarySource);
+    item.summary = summary;
+    return read;
+}
+
+struct Reading {
+    xmlDoc *doc;
+    QUrl address;
+    QString siteLink;
+    bool atom;
+};
+
 // Every item in document order, wherever an unclosed tag has put it.
-void readItems(xmlDoc *doc, const xmlNode *parent, QByteArrayView name, const QUrl &address, bool atom,
-               ParsedFeed &feed, int depth = 0) {
+void readItems(const Reading &reading, const xmlNode *parent, QByteArrayView name, ParsedFeed &feed,
+               int depth = 0) {
     for (const xmlNode *node = parent->children; node && feed.items.size() < MaxItemsPerFeed;
          node = node->next) {
         if (node->type != XML_ELEMENT_NODE)
             continue;
         if (isElement(node, name)) {
-            FeedItem item = atom ? atomEntry(doc, node, address) : rssItem(doc, node, address);
-            finishItem(item, feed.items);
+            finishItem(reading.atom ? atomEntry(reading.doc, node, reading.address)
+                                    : rssItem(reading.doc, node, reading.address),
+                       reading.siteLink, feed.items);
         }
         if (depth < 64)
-            readItems(doc, node, name, address, atom, feed, depth + 1);
+            readItems(reading, node, name, feed, depth + 1);
     }
 }
 
@@ -281,16 +396,27 @@ ParsedFeed parseFeed(const QByteArray &bytes, const QUrl &address, const QByteAr
         return feed;
     feed.rootElement = QString::fromUtf8(reinterpret_cast<const char *>(root->name));
 
+    Reading reading{doc.get(), address, {}, false};
+    const QString feedAddress = webAddress(address.toString(QUrl::FullyEncoded), {});
     if (isElement(root, "rss") || isElement(root, "RDF")) {
         feed.isFeed = true;
-        if (const xmlNode *channel = anyChild(root, "channel"))
-            feed.title = htmlToText(textOf(plainChild(channel, "title"), 1024));
+        if (const xmlNode *channel = anyChild(root, "channel")) {
+            feed.title = htmlToText(textOf(ownChild(channel, "title"), 1024));
+            if (feed.title.isEmpty())
+                feed.title = otherTitle(channel);
+            if (const xmlNode *link = ownChild(channel, "link"))
+                reading.siteLink = webAddress(linkReference(link), baseOf(doc.get(), link, address));
+        }
+        reading.siteLink = reading.siteLink.isEmpty() ? feedAddress : reading.siteLink;
         // In the channel (RSS 2.0) or beside it (RSS 1.0, some RSS 0.9x documents).
-        readItems(doc.get(), root, "item", address, false, feed);
+        readItems(reading, root, "item", feed);
     } else if (isElement(root, "feed")) {
         feed.isFeed = true;
-        feed.title = atomText(anyChild(root, "title"), 1024);
-        readItems(doc.get(), root, "entry", address, true, feed);
+        feed.title = atomText(ownChild(root, "title"), 1024);
+        reading.atom = true;
+        reading.siteLink = atomAlternate(doc.get(), root, address);
+        reading.siteLink = reading.siteLink.isEmpty() ? feedAddress : reading.siteLink;
+        readItems(reading, root, "entry", feed);
     }
     feed.title = shortened(feed.title, 40);
     return feed;

@@ -37,6 +37,8 @@ private slots:
     void readsFeed_data();
     void readsFeed();
     void datesAndSummaries();
+    void itemWithoutALink_data();
+    void itemWithoutALink();
     void notAFeed_data();
     void notAFeed();
     void nothingOutsideTheDocumentIsRead();
@@ -63,11 +65,53 @@ void TestFeedParser::readsFeed_data() {
                                                   QStringLiteral("柏林举行科技展")}
                                    << QStringList{QStringLiteral("https://rdf.example.org/b1"),
                                                   QStringLiteral("https://rdf.example.org/b2")};
-    QTest::newRow("Atom: html and xhtml titles, xml:base, an entry without a link")
+    QTest::newRow("Atom: html and xhtml titles, xml:base, an entry without a link goes to the feed")
         << "atom.xml" << QByteArray() << QStringLiteral("科技前沿")
-        << QStringList{QStringLiteral("量子计算 取得突破 & 新进展"), QStringLiteral("新型电池问世")}
+        << QStringList{QStringLiteral("量子计算 取得突破 & 新进展"), QStringLiteral("新型电池问世"),
+                       QStringLiteral("没有链接的条目")}
         << QStringList{QStringLiteral("https://atom.example.org/news/2024/quantum.htm"),
-                       QStringLiteral("https://other.example.org/base/battery.htm")};
+                       QStringLiteral("https://other.example.org/base/battery.htm"),
+                       QStringLiteral("https://feeds.example.org/feed.xml")};
+    QTest::newRow("Atom: titles in base64 or named by a media type")
+        << "atom-text-kinds.xml" << QByteArray() << QStringLiteral("文本种类")
+        << QStringList{QStringLiteral("二进制标题"), QStringLiteral("<不是标签> 标题"),
+                       QStringLiteral("尖括号 <b> 是文字"), QStringLiteral("类型为空"),
+                       QStringLiteral("这不是 base64!")}
+        << QStringList{
+               QStringLiteral("https://kinds.example.org/1"), QStringLiteral("https://kinds.example.org/2"),
+               QStringLiteral("https://kinds.example.org/3"), QStringLiteral("https://kinds.example.org/4"),
+               QStringLiteral("https://kinds.example.org/5")};
+    QTest::newRow("Atom: a link in its text, enclosure before alternate, only a license, a script link")
+        << "atom-links.xml" << QByteArray() << QStringLiteral("Atom 链接")
+        << QStringList{QStringLiteral("链接写在文字里"), QStringLiteral("附件在前"),
+                       QStringLiteral("只有许可"), QStringLiteral("XHTML 的链接")}
+        << QStringList{QStringLiteral("https://atomlinks.example.org/1"),
+                       QStringLiteral("https://atomlinks.example.org/2"),
+                       QStringLiteral("https://atomsite.example.org/"),
+                       QStringLiteral("https://atomlinks.example.org/4")};
+    QTest::newRow("RSS: titles only in dc:title or media:title")
+        << "other-titles.xml" << QByteArray() << QStringLiteral("别处的标题")
+        << QStringList{QStringLiteral("只有都柏林核心的标题"), QStringLiteral("只有媒体标题"),
+                       QStringLiteral("条目自己的标题")}
+        << QStringList{QStringLiteral("https://titles.example.org/1"),
+                       QStringLiteral("https://titles.example.org/2"),
+                       QStringLiteral("https://titles.example.org/3")};
+    QTest::newRow("RSS: every element prefixed, no default namespace")
+        << "prefixed-rss.xml" << QByteArray() << QStringLiteral("全带前缀")
+        << QStringList{QStringLiteral("带前缀的条目"), QStringLiteral("第二条")}
+        << QStringList{QStringLiteral("https://prefixed.example.org/1"),
+                       QStringLiteral("https://prefixed.example.org/2")};
+    QTest::newRow("RSS: no link, only a link, guid, xml:base, an item with neither")
+        << "rss-links.xml" << QByteArray() << QStringLiteral("链接")
+        << QStringList{QStringLiteral("没有链接，去网站"), QStringLiteral("links.example.org/2024/新闻"),
+                       QStringLiteral("固定链接的 guid"),  QStringLiteral("guid 不是链接"),
+                       QStringLiteral("图片的链接不算"),   QStringLiteral("相对于 xml:base")}
+        << QStringList{QStringLiteral("https://site.example.org/news/"),
+                       QStringLiteral("https://links.example.org/2024/%E6%96%B0%E9%97%BB/"),
+                       QStringLiteral("https://links.example.org/guid"),
+                       QStringLiteral("https://links.example.org/4"),
+                       QStringLiteral("https://links.example.org/5"),
+                       QStringLiteral("https://base.example.org/dir/a.htm")};
     QTest::newRow("GB2312 declared") << "gb2312-declared.xml" << QByteArray()
                                      << QStringLiteral("人民网－经济频道") << gbTitle << gbLink;
     QTest::newRow("GBK declared, with characters outside GB2312")
@@ -147,6 +191,31 @@ void TestFeedParser::datesAndSummaries() {
     const ParsedFeed undated = parseFeed(fixture(QStringLiteral("no-dates.xml")), QUrl());
     for (const FeedItem &item : undated.items)
         QVERIFY(!item.published.isValid());
+}
+
+void TestFeedParser::itemWithoutALink_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QUrl>("address");
+    QTest::addColumn<QString>("link");
+    const QByteArray noSite = "<rss><channel><item><title>t</title></item></channel></rss>";
+    const QUrl feed(QStringLiteral("https://feeds.example.org/feed.xml"));
+    QTest::newRow("no site: the feed itself") << noSite << feed << feed.toString();
+    QTest::newRow("the site's link is a script: the feed itself")
+        << QByteArray(
+               "<rss><channel><link>javascript:alert(1)</link><item><title>t</title></item></channel></rss>")
+        << feed << feed.toString();
+    // Only --dump-feed reads a feed that has no web address.
+    QTest::newRow("read from a file: no link")
+        << noSite << QUrl(QStringLiteral("file:///tmp/feed.xml")) << QString();
+}
+
+void TestFeedParser::itemWithoutALink() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QUrl, address);
+    QFETCH(QString, link);
+    const ParsedFeed feed = parseFeed(bytes, address);
+    QCOMPARE(titlesOf(feed), QStringList{QStringLiteral("t")});
+    QCOMPARE(feed.items[0].link, link);
 }
 
 void TestFeedParser::notAFeed_data() {
