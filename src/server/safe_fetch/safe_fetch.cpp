@@ -60,6 +60,7 @@ void SafeFetch::startHop() {
         return refuse(Reason::NotWebAddress);
     case WebHost::Problem::NoHost:
     case WebHost::Problem::NumberNotAddress:
+    case WebHost::Problem::ScopedAddress:
         return refuse(Reason::NoHost);
     case WebHost::Problem::None:
         break;

@@ -41,7 +41,7 @@ struct SafeFetchFailure {
     enum class Reason {
         None,
         NotWebAddress, // a scheme other than http and https
-        NoHost,        // no host, or one that ends in a number and is no address
+        NoHost,        // no host, one that ends in a number yet is no address, or an IPv6 zone
         InsideAddress, // address is one that this request may not connect to
     };
     Kind kind = Kind::None;

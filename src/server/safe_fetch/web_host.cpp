@@ -62,6 +62,10 @@ WebHost readWebHost(const QUrl &url) {
     // an IPv6 zone is not read with its "%25".
     QHostAddress address;
     if (address.setAddress(withoutDot(url.host(QUrl::FullyDecoded)))) {
+        if (!address.scopeId().isEmpty()) {
+            host.problem = WebHost::Problem::ScopedAddress;
+            return host;
+        }
         host.address = unmappedAddress(address);
         host.name = host.address.toString();
         return host;

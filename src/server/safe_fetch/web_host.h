@@ -11,6 +11,7 @@ struct WebHost {
         NotWebScheme,     // not http or https, or no valid URL
         NoHost,           //
         NumberNotAddress, // ends in a number yet is no address (256.1.1.1, 1.2.3.4.5): no name either
+        ScopedAddress,    // an IPv6 address with a zone (fe80::1%eth0): a local interface, no web host
     };
     Problem problem = Problem::None;
     // Lower-case ASCII (IDN in ACE form) without a trailing dot; an address in its usual form,

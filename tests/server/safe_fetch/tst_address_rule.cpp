@@ -181,7 +181,7 @@ void TestAddressRule::readsHosts_data() {
     row("http://[0:0:0:0:0:ffff:7f00:2]:8080/", P::None, "127.0.0.2", true);
     row("https://[::1]/", P::None, "::1", true);
     row("http://[2001:DB8::1]/", P::None, "2001:db8::1", true);
-    row("http://[fe80::1%25lo]/", P::None, "fe80::1%lo", true);
+    row("http://[fe80::1%25lo]/", P::ScopedAddress, "", false);
     row("http://Example.COM/a", P::None, "example.com", false);
     row("http://example.com./", P::None, "example.com", false);
     row("HTTPS://example.com/", P::None, "example.com", false);
