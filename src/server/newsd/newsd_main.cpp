@@ -1,6 +1,8 @@
 // newsd: serves the reader's headline pages over HTTP on one or more local ports, from a folder
 // (--root) or built from RSS and Atom feeds (--feeds); writes those pages to a folder (--out);
-// shows what a feed holds (--dump-feed). Logs every request.
+// shows what a feed holds (--dump-feed) and what article a page holds (--dump-article). Logs every
+// request.
+#include "article_extraction/dump_article.h"
 #include "feed_fetch/feed_fetch.h"
 #include "feed_site/dump_feed.h"
 #include "feed_site/feed_site.h"
@@ -109,13 +111,20 @@ int main(int argc, char *argv[]) {
         QStringLiteral("Print the items of a feed (a file or an address) as JSON "
                        "lines, as the pages would show them."),
         QStringLiteral("FILE_OR_URL"));
+    const QCommandLineOption dumpArticleOption(
+        QStringLiteral("dump-article"),
+        QStringLiteral("Print the article a web page holds (a file) as JSON; exit 1 when it holds none."),
+        QStringLiteral("FILE_OR_URL"));
+    const QCommandLineOption pageUrlOption(
+        QStringLiteral("url"), QStringLiteral("With --dump-article: the page's own address, for its links."),
+        QStringLiteral("URL"));
     const QCommandLineOption portOption(
         QStringLiteral("port"), QStringLiteral("Port to listen on; repeat for several, 0 for any free."),
         QStringLiteral("N"));
     const QCommandLineOption bindOption(QStringLiteral("bind"), QStringLiteral("Address to listen on."),
                                         QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     parser.addOptions({rootOption, feedsOption, stateOption, outOption, onceOption, headlinesOption,
-                       refreshOption, dumpOption, portOption, bindOption});
+                       refreshOption, dumpOption, dumpArticleOption, pageUrlOption, portOption, bindOption});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -130,6 +139,14 @@ int main(int argc, char *argv[]) {
         return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     if (parser.isSet(dumpOption))
         return dumpFeed(app, parser.value(dumpOption));
+    if (parser.isSet(dumpArticleOption)) {
+        const QUrl pageUrl(parser.value(pageUrlOption), QUrl::StrictMode);
+        if (parser.isSet(pageUrlOption) && (!pageUrl.isValid() || pageUrl.isRelative()))
+            return fail(QStringLiteral("\"%1\" is not an absolute address").arg(parser.value(pageUrlOption)));
+        return dumpArticle(parser.value(dumpArticleOption), pageUrl);
+    }
+    if (parser.isSet(pageUrlOption))
+        return fail(QStringLiteral("--url goes with --dump-article"));
 
     const QString root = parser.value(rootOption);
     const QString feedsFile = parser.value(feedsOption);

@@ -1,0 +1,88 @@
+#include "article_extraction/article_extractor.h"
+
+#include "article_extraction/article_output.h"
+#include "article_extraction/block_scoring.h"
+#include "article_extraction/boilerplate.h"
+#include "article_extraction/dom_tree.h"
+#include "article_extraction/markup_limits.h"
+#include "article_extraction/page_decoding.h"
+#include "article_extraction/page_metadata.h"
+#include "article_extraction/structured_data.h"
+#include "article_extraction/text_measure.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Attempt {
+    ArticleBody body;
+    int top = -1;
+    int length = 0;
+};
+
+Attempt attempt(const DomTree &parsed, const StructuredData &data, const QString &title, bool strict) {
+    DomTree tree = parsed; // each attempt removes its own
+    removeNonContent(tree, strict);
+    const ArticleChoice choice = chooseArticle(tree, data.articleBodyNode, strict);
+    Attempt result;
+    if (choice.roots.empty() || choice.top < 0)
+        return result;
+    cleanArticle(tree, choice.roots, title);
+    result.body = buildArticleBody(tree, choice.roots);
+    result.top = choice.top;
+    result.length = measureText(result.body.text).weighted();
+    return result;
+}
+
+QString htmlOfText(const QString &text) {
+    QString html;
+    for (const QString &paragraph : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString trimmed = paragraph.trimmed();
+        if (!trimmed.isEmpty())
+            html += QStringLiteral("<p>") + trimmed.toHtmlEscaped() + QStringLiteral("</p>");
+    }
+    return html;
+}
+
+} // namespace
+
+ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, const QByteArray &headerCharset,
+                                const ExtractionLimits &limits) {
+    ExtractedArticle article;
+    const QByteArray capped =
+        limits.maxBytes >= 0 && bytes.size() > limits.maxBytes ? bytes.left(limits.maxBytes) : bytes;
+    QByteArray utf8 = decodePage(capped, headerCharset).toUtf8();
+    cutMarkupToLimits(utf8, limits.maxElements, limits.maxDepth);
+    const DomTree tree = parseDom(utf8, pageUrl);
+    if (tree.body < 0)
+        return article;
+    const StructuredData data = readStructuredData(tree);
+    article.title = findTitle(tree, data);
+
+    Attempt best = attempt(tree, data, article.title, true);
+    if (best.length < 500) {
+        Attempt loose = attempt(tree, data, article.title, false);
+        if (loose.length > best.length * 1.3 + 50)
+            best = std::move(loose);
+    }
+    article.text = best.body.text;
+    article.html = best.body.html;
+    // The page's own article body, when the markup gave much less.
+    const QString structuredBody = data.articleBody.trimmed();
+    if (measureText(structuredBody).weighted() > std::max(200, best.length * 2)) {
+        QString text = structuredBody;
+        text.replace(u"\r\n"_s, u"\n"_s);
+        article.text = text.split(u'\n', Qt::SkipEmptyParts).join(u"\n\n");
+        article.html = htmlOfText(text);
+    }
+    article.author = findByline(tree, data, best.top);
+    article.published = findPublished(tree, data, best.top, tree.baseUrl);
+    if (!data.image.isEmpty()) {
+        const QUrl image = tree.resolve(data.image);
+        if (image.isValid() && (image.scheme() == u"http" || image.scheme() == u"https"))
+            article.leadImage = image;
+    }
+    if (article.leadImage.isEmpty())
+        article.leadImage = best.body.firstImage;
+    return article;
+}

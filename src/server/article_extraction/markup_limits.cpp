@@ -1,0 +1,286 @@
+#include "article_extraction/markup_limits.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// A tag name packed in 8 bytes, lower case; longer names share their first 8 letters.
+using Name = quint64;
+
+constexpr Name pack(const char *s) {
+    Name n = 0;
+    for (int i = 0; i < 8 && s[i]; ++i)
+        n |= Name(uchar(s[i])) << (8 * i);
+    return n;
+}
+
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == ':' || c == '_' || c == '.';
+}
+
+bool isVoid(Name n) {
+    switch (n) {
+    case pack("area"):
+    case pack("base"):
+    case pack("br"):
+    case pack("col"):
+    case pack("embed"):
+    case pack("hr"):
+    case pack("img"):
+    case pack("input"):
+    case pack("link"):
+    case pack("meta"):
+    case pack("param"):
+    case pack("source"):
+    case pack("track"):
+    case pack("wbr"):
+    case pack("keygen"):
+    case pack("basefont"):
+    case pack("bgsound"):
+    case pack("frame"):
+    case pack("image"):
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRawText(Name n) {
+    switch (n) {
+    case pack("script"):
+    case pack("style"):
+    case pack("textarea"):
+    case pack("title"):
+    case pack("xmp"):
+    case pack("noembed"):
+    case pack("noframes"):
+    case pack("iframe"):
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Start tags that close an open <p>.
+bool closesParagraph(Name n) {
+    switch (n) {
+    case pack("address"):
+    case pack("article"):
+    case pack("aside"):
+    case pack("blockquote"):
+    case pack("div"):
+    case pack("dl"):
+    case pack("fieldset"):
+    case pack("footer"):
+    case pack("form"):
+    case pack("h1"):
+    case pack("h2"):
+    case pack("h3"):
+    case pack("h4"):
+    case pack("h5"):
+    case pack("h6"):
+    case pack("header"):
+    case pack("hr"):
+    case pack("main"):
+    case pack("nav"):
+    case pack("ol"):
+    case pack("p"):
+    case pack("pre"):
+    case pack("section"):
+    case pack("table"):
+    case pack("ul"):
+    case pack("figure"):
+    case pack("center"):
+    case pack("menu"):
+    case pack("details"):
+        return true;
+    default:
+        return false;
+    }
+}
+
+class OpenElements {
+public:
+    size_t depth() const { return stack.size(); }
+    void push(Name n) {
+        stack.push_back(n);
+        ++counts[n];
+    }
+    // Pops up to and including the nearest open n, when one is open within the top `within` entries
+    // and no boundary element (a table for a row, a list for an item) is open above it.
+    bool popTo(Name n, size_t within = size_t(-1), std::initializer_list<Name> boundaries = {}) {
+        const auto found = counts.find(n);
+        if (found == counts.end() || found->second == 0)
+            return false;
+        const size_t lowest = stack.size() > within ? stack.size() - within : 0;
+        for (size_t i = stack.size(); i-- > lowest;) {
+            for (const Name boundary : boundaries)
+                if (stack[i] == boundary)
+                    return false;
+            if (stack[i] == n) {
+                while (stack.size() > i) {
+                    --counts[stack.back()];
+                    stack.pop_back();
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<Name> stack;
+    std::unordered_map<Name, int> counts;
+};
+
+qsizetype find(const char *data, qsizetype size, qsizetype from, const char *needle) {
+    const qsizetype length = qsizetype(std::strlen(needle));
+    for (qsizetype i = from; i + length <= size; ++i) {
+        const void *hit = std::memchr(data + i, needle[0], size_t(size - i));
+        if (!hit)
+            return -1;
+        i = static_cast<const char *>(hit) - data;
+        if (i + length <= size && std::memcmp(data + i, needle, size_t(length)) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The end of a raw text element's content: the start of "</name", any case; size when none.
+qsizetype findCloseTag(const char *data, qsizetype size, qsizetype from, const QByteArray &name) {
+    for (qsizetype i = from; i < size; ++i) {
+        const void *hit = std::memchr(data + i, '<', size_t(size - i));
+        if (!hit)
+            return size;
+        i = static_cast<const char *>(hit) - data;
+        if (i + 1 + name.size() < size && data[i + 1] == '/' &&
+            qstrnicmp(data + i + 2, name.constData(), name.size()) == 0)
+            return i;
+    }
+    return size;
+}
+
+} // namespace
+
+bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
+    const char *data = utf8.constData();
+    const qsizetype size = utf8.size();
+    OpenElements open;
+    int elements = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const void *hit = std::memchr(data + i, '<', size_t(size - i));
+        if (!hit)
+            break;
+        const qsizetype start = static_cast<const char *>(hit) - data;
+        i = start + 1;
+        if (i >= size)
+            break;
+        if (data[i] == '!') {
+            if (i + 2 < size && data[i + 1] == '-' && data[i + 2] == '-') {
+                const qsizetype end = find(data, size, i + 3, "-->");
+                i = end < 0 ? size : end + 3;
+            } else {
+                const qsizetype end = find(data, size, i, ">");
+                i = end < 0 ? size : end + 1;
+            }
+            continue;
+        }
+        if (data[i] == '?') {
+            const qsizetype end = find(data, size, i, ">");
+            i = end < 0 ? size : end + 1;
+            continue;
+        }
+        const bool closing = data[i] == '/';
+        if (closing)
+            ++i;
+        if (i >= size || !((data[i] >= 'a' && data[i] <= 'z') || (data[i] >= 'A' && data[i] <= 'Z')))
+            continue; // text, not a tag
+        QByteArray nameText;
+        while (i < size && isNameChar(data[i])) {
+            char c = data[i++];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+            if (nameText.size() < 16)
+                nameText += c;
+        }
+        const Name name = pack(nameText.constData());
+        // The rest of the tag, attributes' quotes respected.
+        char quote = 0;
+        bool selfClosing = false;
+        while (i < size) {
+            const char c = data[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                if (data[i - 1] == '=' || data[i - 1] == ' ')
+                    quote = c;
+            } else if (c == '>') {
+                selfClosing = data[i - 1] == '/';
+                break;
+            }
+            ++i;
+        }
+        ++i;
+        if (closing) {
+            if (name == pack("p") || name == pack("li") || name == pack("td") || name == pack("tr"))
+                open.popTo(name, 16);
+            else
+                open.popTo(name);
+            continue;
+        }
+        if (++elements > maxElements) {
+            utf8.truncate(start);
+            return true;
+        }
+        if (isVoid(name) || selfClosing)
+            continue;
+        if (isRawText(name)) {
+            i = findCloseTag(data, size, i, nameText);
+            continue;
+        }
+        constexpr Name table = pack("table");
+        if (closesParagraph(name))
+            open.popTo(pack("p"), 8, {table, pack("td"), pack("th"), pack("button"), pack("caption")});
+        switch (name) {
+        case pack("li"):
+            open.popTo(name, 8, {pack("ul"), pack("ol"), table});
+            break;
+        case pack("dt"):
+        case pack("dd"):
+            if (!open.popTo(pack("dt"), 8, {pack("dl"), table}))
+                open.popTo(pack("dd"), 8, {pack("dl"), table});
+            break;
+        case pack("option"):
+            open.popTo(name, 8, {pack("select")});
+            break;
+        case pack("a"):
+            open.popTo(name, 8, {table});
+            break;
+        case pack("tbody"):
+        case pack("thead"):
+        case pack("tfoot"):
+        case pack("tr"):
+            open.popTo(name, 8, {table});
+            break;
+        case pack("td"):
+        case pack("th"):
+            if (!open.popTo(pack("td"), 4, {table, pack("tr")}))
+                open.popTo(pack("th"), 4, {table, pack("tr")});
+            break;
+        default:
+            break;
+        }
+        open.push(name);
+        if (open.depth() > size_t(maxDepth)) {
+            utf8.truncate(start);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Keeps hostile markup away from the HTML parser: a cheap linear scan that cuts the markup where
+// the elements would grow too many or nest too deep.
+#include <QByteArray>
+
+// Cuts utf8 (HTML) before the start tag that would make more than maxElements elements, or an open
+// element nested deeper than maxDepth. Nesting is counted as a browser would, roughly: void
+// elements never open, a close tag closes what it matches, and elements whose end tag may be left
+// out (p, li, td, option...) close their like. Returns whether the markup was cut.
+bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth);

@@ -1,0 +1,294 @@
+#include "article_extraction/page_metadata.h"
+
+#include "article_extraction/text_measure.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Patterns are built once per call site; QRegularExpression is safe to share for matching.
+const QRegularExpression &numericDatePattern() {
+    static const QRegularExpression pattern(
+        uR"((?<![\d])((?:19|20)\d\d)\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})(?:\s*日)?(?![\d])(?:[^\d\n]{0,12}?(\d{1,2})\s*[:：时]\s*(\d{2})(?:\s*[:：分]\s*(\d{2}))?)?)"_s);
+    return pattern;
+}
+
+const QRegularExpression &englishDatePattern() {
+    static const QRegularExpression pattern(
+        uR"(\b(?:(\d{1,2})(?:st|nd|rd|th)?\s+(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\.?,?\s+((?:19|20)\d\d)|(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+((?:19|20)\d\d))\b)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+int monthOf(const QString &name) {
+    static const QStringList months = {u"jan"_s, u"feb"_s, u"mar"_s, u"apr"_s, u"may"_s, u"jun"_s,
+                                       u"jul"_s, u"aug"_s, u"sep"_s, u"oct"_s, u"nov"_s, u"dec"_s};
+    return int(months.indexOf(name.left(3).toLower())) + 1;
+}
+
+QString isoOf(int year, int month, int day, int hour = -1, int minute = 0, int second = 0) {
+    const QDate date(year, month, day);
+    if (!date.isValid() || year < 1990 || year > 2100)
+        return {};
+    if (hour < 0 || !QTime(hour, minute, second).isValid())
+        return date.toString(Qt::ISODate);
+    return date.toString(Qt::ISODate) + u'T' + QTime(hour, minute, second).toString(u"HH:mm:ss");
+}
+
+QString dateInText(const QString &text, bool *withTime = nullptr) {
+    const QRegularExpressionMatch m = numericDatePattern().match(text);
+    if (m.hasMatch()) {
+        const bool timed = !m.captured(4).isEmpty();
+        const QString iso =
+            isoOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                  timed ? m.captured(4).toInt() : -1, m.captured(5).toInt(), m.captured(6).toInt());
+        if (!iso.isEmpty()) {
+            if (withTime)
+                *withTime = timed;
+            return iso;
+        }
+    }
+    const QRegularExpressionMatch e = englishDatePattern().match(text);
+    if (e.hasMatch()) {
+        if (withTime)
+            *withTime = false;
+        if (!e.captured(1).isEmpty())
+            return isoOf(e.captured(3).toInt(), monthOf(e.captured(2)), e.captured(1).toInt());
+        return isoOf(e.captured(6).toInt(), monthOf(e.captured(4)), e.captured(5).toInt());
+    }
+    return {};
+}
+
+QString cleanedAuthor(QString name) {
+    name = name.simplified();
+    static const QRegularExpression by(uR"(^(?:by|von|par|por|door|di|de)\s*[:：]?\s+)"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+    name.remove(by);
+    if (name.size() > 100)
+        return {};
+    return name;
+}
+
+// Chinese bylines in running text: 作者：X, 记者 X, 文/X, 发布者：X...
+const QRegularExpression &chineseBylinePattern() {
+    static const QRegularExpression pattern(
+        uR"((?:作\s*者|撰\s*文|[记記]\s*者|文\s*[/／]|[发發]\s*布\s*[者人]|[发發]\s*表\s*者|[发發]\s*帖\s*人|[楼樓]\s*主|[发發]文机关|通[讯訊]员|[编編]\s*[译譯]|[译譯]\s*者)\s*[：:/／]?\s*((?:[\p{Han}·]{2,8}|[A-Za-z][A-Za-z .\-]{1,40}?)(?:\s*[、,，]\s*[\p{Han}·]{2,5})*(?:\s*[(（][^()（）]{1,30}[)）])?))"_s);
+    return pattern;
+}
+
+const char16_t *const NotNames[] = {u"本报", u"本站", u"来源", u"日期", u"时间", u"发布",
+                                    u"点击", u"浏览", u"编辑", u"报道", u"摄影", u"整理"};
+
+bool plausibleName(const QString &name) {
+    if (name.isEmpty())
+        return false;
+    for (const char16_t *word : NotNames)
+        if (name.startsWith(QStringView(word)))
+            return false;
+    return true;
+}
+
+bool isBylineName(const QString &name) {
+    return name.contains(u"byline") || name.contains(u"author") || name.contains(u"writer") ||
+           name.contains(u"dateline") || name.contains(u"writtenby") || name.contains(u"p-author") ||
+           name.contains(u"zuozhe");
+}
+
+} // namespace
+
+QString normalizedDate(const QString &written) {
+    const QString s = written.trimmed();
+    if (s.isEmpty())
+        return {};
+    static const QRegularExpression iso(
+        uR"(^((?:19|20)\d\d)-(\d\d)-(\d\d)(?:[T ](\d\d):(\d\d)(?::(\d\d)(?:\.\d+)?)?\s*(Z|[+-]\d\d:?\d\d)?)?)"_s);
+    const QRegularExpressionMatch m = iso.match(s);
+    if (m.hasMatch()) {
+        if (m.captured(4).isEmpty())
+            return isoOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        QString result = isoOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                               m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        QString zone = m.captured(7);
+        if (zone == u"Z")
+            zone = u"+00:00"_s;
+        else if (zone.size() == 5)
+            zone = zone.left(3) + u':' + zone.mid(3);
+        return result.isEmpty() ? result : result + zone;
+    }
+    const QDateTime rfc = QDateTime::fromString(s, Qt::RFC2822Date);
+    if (rfc.isValid())
+        return rfc.toString(Qt::ISODate);
+    return dateInText(s);
+}
+
+QString findTitle(const DomTree &tree, const StructuredData &data) {
+    QString title = data.title.simplified();
+    QString documentTitle;
+    QStringList headings;
+    for (size_t i = 0; i < tree.nodes.size(); ++i) {
+        const DomNode &node = tree.nodes[i];
+        if (node.kind != DomNode::Element)
+            continue;
+        if (node.tag == GUMBO_TAG_TITLE && documentTitle.isEmpty())
+            documentTitle = subtreeText(tree, int(i));
+        else if ((node.tag == GUMBO_TAG_H1 || node.tag == GUMBO_TAG_H2) && headings.size() < 20)
+            headings << subtreeText(tree, int(i));
+    }
+    if (title.isEmpty())
+        title = documentTitle;
+    // "Headline - Site name": the part a heading repeats, else the longest part.
+    static const QRegularExpression separators(uR"(\s+[|\-–—:»·]\s+|\s*[_|｜]\s*|——|－－|\s+-{1,2}\s+)"_s);
+    const QStringList parts = title.split(separators, Qt::SkipEmptyParts);
+    if (parts.size() > 1) {
+        for (const QString &heading : std::as_const(headings))
+            if (heading.size() >= 4 && title.contains(heading))
+                return heading;
+        QString longest;
+        for (const QString &part : parts)
+            if (measureText(part).weighted() > measureText(longest).weighted())
+                longest = part.trimmed();
+        if (measureText(longest).weighted() >= 10)
+            return longest;
+    }
+    return title;
+}
+
+QString findByline(const DomTree &tree, const StructuredData &data, int articleTop) {
+    if (!data.author.isEmpty())
+        return cleanedAuthor(data.author);
+    // Elements named byline, author... with short text; rel="author" links.
+    const int start = tree.body >= 0 ? tree.body : 0;
+    const int end = tree.body >= 0 ? tree.nodes[size_t(tree.body)].end : int(tree.nodes.size());
+    for (int i = start; i < end; ++i) {
+        const DomNode &node = tree.nodes[size_t(i)];
+        if (node.kind != DomNode::Element)
+            continue;
+        const QString name = (node.attribute(u"class") + u' ' + node.attribute(u"id") + u' ' +
+                              node.attribute(u"rel") + u' ' + node.attribute(u"itemprop"))
+                                 .toLower();
+        if (!isBylineName(name) || name.contains(u"comment") || name.contains(u"avatar") ||
+            name.contains(u"bio"))
+            continue;
+        QString text = subtreeText(tree, i);
+        if (text.isEmpty() || text.size() > 100)
+            continue;
+        text = cleanedAuthor(text);
+        if (!text.isEmpty())
+            return text;
+    }
+    // Chinese bylines in the text around the article's start.
+    int from = start;
+    if (articleTop >= 0) {
+        // Look from a little before the article: the byline line usually sits between title and body.
+        from = articleTop;
+        for (int up = 0; up < 3 && tree.nodes[size_t(from)].parent > start; ++up)
+            from = tree.nodes[size_t(from)].parent;
+    }
+    for (const auto &[lo, hi] : {std::pair{from, end}, std::pair{start, end}}) {
+        int seen = 0;
+        for (int i = lo; i < hi && seen < 400; ++i) {
+            const DomNode &node = tree.nodes[size_t(i)];
+            if (node.removed && node.kind == DomNode::Element &&
+                (node.tag == GUMBO_TAG_SCRIPT || node.tag == GUMBO_TAG_STYLE)) {
+                i = node.end - 1;
+                continue;
+            }
+            if (node.kind != DomNode::Text)
+                continue;
+            ++seen;
+            const QString text = node.text.simplified();
+            if (text.size() < 3)
+                continue;
+            QString context = text;
+            // "作者：" alone, the name in the next text node.
+            if (text.size() < 8 && i + 1 < hi) {
+                for (int j = i + 1; j < hi && j < i + 6; ++j)
+                    if (tree.nodes[size_t(j)].kind == DomNode::Text) {
+                        context += tree.nodes[size_t(j)].text.simplified();
+                        if (context.size() > 8)
+                            break;
+                    }
+            }
+            const QRegularExpressionMatch m = chineseBylinePattern().match(context);
+            if (m.hasMatch() && plausibleName(m.captured(1).trimmed()))
+                return m.captured(1).trimmed();
+        }
+    }
+    return {};
+}
+
+QString findPublished(const DomTree &tree, const StructuredData &data, int articleTop, const QUrl &pageUrl) {
+    const QString structured = normalizedDate(data.published);
+    if (!structured.isEmpty())
+        return structured;
+    const int start = tree.body >= 0 ? tree.body : 0;
+    const int end = tree.body >= 0 ? tree.nodes[size_t(tree.body)].end : int(tree.nodes.size());
+    // <time datetime> and pubdate.
+    for (int i = start; i < end; ++i) {
+        const DomNode &node = tree.nodes[size_t(i)];
+        if (node.isElement(GUMBO_TAG_TIME)) {
+            QString value = normalizedDate(node.attribute(u"datetime"));
+            if (value.isEmpty())
+                value = normalizedDate(subtreeText(tree, i));
+            if (!value.isEmpty())
+                return value;
+        }
+    }
+    // Dates in the text: the one nearest before the article (between title and body), a dated
+    // one with a time preferred; else the first in the article; else anywhere.
+    QString best;
+    int bestRank = -1;
+    int bodyStart = articleTop >= 0 ? articleTop : start;
+    const int articleEnd = articleTop >= 0 ? tree.nodes[size_t(articleTop)].end : end;
+    for (int i = start; i < end; ++i) {
+        const DomNode &node = tree.nodes[size_t(i)];
+        if (node.kind == DomNode::Element &&
+            (node.tag == GUMBO_TAG_SCRIPT || node.tag == GUMBO_TAG_STYLE || node.tag == GUMBO_TAG_NOSCRIPT)) {
+            i = node.end - 1;
+            continue;
+        }
+        if (node.kind != DomNode::Text || node.text.size() < 6)
+            continue;
+        bool timed = false;
+        const QString date = dateInText(node.text, &timed);
+        if (date.isEmpty())
+            continue;
+        int rank;
+        const bool before = i < bodyStart;
+        const bool inside = i >= bodyStart && i < articleEnd;
+        const int distance = before ? bodyStart - i : i - bodyStart;
+        if (before && distance < 300)
+            rank = 60 - distance / 10;
+        else if (inside && distance < 300)
+            rank = 40 - distance / 10;
+        else
+            rank = 5;
+        if (timed)
+            rank += 15;
+        if (node.text.contains(u"发布") || node.text.contains(u"发表") || node.text.contains(u"时间") ||
+            node.text.contains(u"日期") || node.text.contains(u"Posted", Qt::CaseInsensitive) ||
+            node.text.contains(u"Published", Qt::CaseInsensitive))
+            rank += 10;
+        if (rank > bestRank) {
+            bestRank = rank;
+            best = date;
+        }
+    }
+    if (!best.isEmpty() && bestRank >= 10)
+        return best;
+    // The address: /2005/03/11/, /20050311/, /2005-03-31/.
+    static const QRegularExpression inPath(
+        uR"(/((?:19|20)\d\d)[-/_]?(0[1-9]|1[0-2])[-/_]?(0[1-9]|[12]\d|3[01])(?:/|\d|[-_.]))"_s);
+    const QRegularExpressionMatch m = inPath.match(pageUrl.path());
+    if (m.hasMatch()) {
+        const QString fromPath = isoOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!fromPath.isEmpty())
+            return fromPath;
+    }
+    return best;
+}

@@ -1,0 +1,255 @@
+// The article extractor: what it finds on small pages of our own, in English and Chinese, in GBK,
+// Big5 and UTF-8, with and without structured data; what it does with hostile markup; its JSON;
+// and newsd --dump-article's output and exit codes.
+#include "article_extraction/article_extractor.h"
+#include "article_extraction/article_json.h"
+#include "article_extraction/page_decoding.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray fixture(const QString &name) {
+    QFile file(QStringLiteral(FIXTURES_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+} // namespace
+
+class TestArticleExtraction : public QObject {
+    Q_OBJECT
+
+private slots:
+    void extraction_data();
+    void extraction();
+    void chineseCharsets_data();
+    void chineseCharsets();
+    void headerCharsetWins();
+    void relativeAddressesAndBase();
+    void hostileMarkup_data();
+    void hostileMarkup();
+    void pageWithoutArticle();
+    void jsonRoundTrip();
+    void dumpArticleCommand();
+};
+
+void TestArticleExtraction::extraction_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("published");
+    QTest::addColumn<QString>("mustHave");
+    QTest::addColumn<QStringList>("mustNotHave");
+    QTest::addColumn<QString>("leadImage");
+
+    QTest::newRow("english news") << fixture(u"english_news.html"_s)
+                                  << u"Council approves the river footbridge"_s << u"Jane Smith"_s
+                                  << u"2024-05-01T08:30:00+08:00"_s << u"should open in the spring of 2026"_s
+                                  << QStringList{u"Subscribe to our newsletter"_s, u"Share on Twitter"_s,
+                                                 u"Storm closes the coast road"_s, u"Copyright 2024"_s,
+                                                 u"do not show"_s}
+                                  << u"https://news.example.org/images/bridge.jpg"_s;
+    QTest::newRow("json-ld") << fixture(u"jsonld_news.html"_s) << u"Harbour reopens after the storm"_s
+                             << u"Ana Lima, Bo Chen"_s << u"2023-09-14T17:05:00+00:00"_s
+                             << u"divers had cleared the channel overnight"_s
+                             << QStringList{u"Great news for the town"_s}
+                             << u"https://cdn.example.org/harbour.jpg"_s;
+    QTest::newRow("chinese utf-8") << fixture(u"utf8_zh.html"_s) << u"江南小城油菜花开迎来赏花客"_s
+                                   << u"李明"_s << u"2024-05-01T08:30:00"_s
+                                   << u"镇里专门招募了二十多名志愿者"_s
+                                   << QStringList{u"热门排行"_s, u"版权所有"_s, u"体育"_s,
+                                                  u"春季旅游市场全面回暖"_s}
+                                   << QString();
+}
+
+void TestArticleExtraction::extraction() {
+    QFETCH(QByteArray, page);
+    QFETCH(QString, title);
+    QFETCH(QString, author);
+    QFETCH(QString, published);
+    QFETCH(QString, mustHave);
+    QFETCH(QStringList, mustNotHave);
+    QFETCH(QString, leadImage);
+    const ExtractedArticle article =
+        extractArticle(page, QUrl(u"https://news.example.org/2024/story/index.html"_s));
+    QVERIFY(article.found());
+    QCOMPARE(article.title, title);
+    QCOMPARE(article.author, author);
+    QCOMPARE(article.published, published);
+    QVERIFY2(article.text.contains(mustHave), qPrintable(article.text));
+    QVERIFY2(article.html.contains(mustHave), qPrintable(article.html));
+    for (const QString &out : mustNotHave)
+        QVERIFY2(!article.text.contains(out), qPrintable(out + u" in: "_s + article.text));
+    QCOMPARE(article.leadImage.toString(), leadImage);
+    QVERIFY(!article.html.contains(u"<script"_s));
+    QVERIFY(article.text.contains(u"\n\n"_s));
+}
+
+void TestArticleExtraction::chineseCharsets_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("gbk, meta") << u"gbk_meta.html"_s << u"江南小城油菜花开迎来赏花客"_s << u"李明"_s
+                               << u"2024-05-01"_s << u"当地农民王大伯告诉记者"_s;
+    QTest::newRow("gbk, no meta") << u"gbk_nometa.html"_s << u"江南小城油菜花开迎来赏花客"_s << u"李明"_s
+                                  << u"2024-05-01"_s << u"当地农民王大伯告诉记者"_s;
+    QTest::newRow("big5, meta") << u"big5_meta.html"_s << u"台北老街茶館重新開張"_s << u"林志明"_s
+                                << u"2023-11-20"_s << u"茶館第四代經營者陳先生表示"_s;
+    QTest::newRow("big5, no meta") << u"big5_nometa.html"_s << u"台北老街茶館重新開張"_s << u"林志明"_s
+                                   << u"2023-11-20"_s << u"茶館第四代經營者陳先生表示"_s;
+}
+
+void TestArticleExtraction::chineseCharsets() {
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QFETCH(QString, author);
+    QFETCH(QString, date);
+    QFETCH(QString, sentence);
+    const QByteArray bytes = fixture(file);
+    QVERIFY(decodePage(bytes).contains(sentence));
+    const ExtractedArticle article = extractArticle(bytes, QUrl(u"http://news.example.cn/a.html"_s));
+    QCOMPARE(article.title, title);
+    QCOMPARE(article.author, author);
+    QVERIFY2(article.published.startsWith(date), qPrintable(article.published));
+    QVERIFY2(article.text.contains(sentence), qPrintable(article.text));
+    for (const QString &out : {u"首页"_s, u"首頁"_s, u"版权所有"_s, u"版權所有"_s, u"热门排行"_s})
+        QVERIFY2(!article.text.contains(out), qPrintable(article.text));
+}
+
+void TestArticleExtraction::headerCharsetWins() {
+    // The header says GBK; the page's <meta> says UTF-8 wrongly; the header wins.
+    QByteArray bytes = fixture(u"gbk_meta.html"_s);
+    bytes.replace("charset=gb2312", "charset=utf-8");
+    QVERIFY(decodePage(bytes, "gbk").contains(u"当地农民王大伯告诉记者"_s));
+    // A byte order mark beats everything.
+    const QByteArray bom = "\xEF\xBB\xBF" + u"<p>中文</p>"_s.toUtf8();
+    QCOMPARE(decodePage(bom, "big5"), u"<p>中文</p>"_s);
+}
+
+void TestArticleExtraction::relativeAddressesAndBase() {
+    const QByteArray page = fixture(u"english_news.html"_s);
+    ExtractedArticle article =
+        extractArticle(page, QUrl(u"https://news.example.org/2024/story/index.html"_s));
+    QVERIFY2(article.html.contains(u"href=\"https://news.example.org/2024/story/report.html\""_s),
+             qPrintable(article.html));
+    QVERIFY2(article.html.contains(u"src=\"https://news.example.org/2024/images/plan.png\""_s),
+             qPrintable(article.html));
+    QByteArray based = page;
+    based.replace("<title>", "<base href=\"https://static.example.net/x/\"><title>");
+    article = extractArticle(based, QUrl(u"https://news.example.org/2024/story/index.html"_s));
+    QVERIFY2(article.html.contains(u"href=\"https://static.example.net/x/report.html\""_s),
+             qPrintable(article.html));
+    // A base that is not http(s) is ignored.
+    based = page;
+    based.replace("<title>", "<base href=\"javascript:alert(1)//\"><title>");
+    article = extractArticle(based, QUrl(u"https://news.example.org/2024/story/index.html"_s));
+    QVERIFY2(article.html.contains(u"href=\"https://news.example.org/2024/story/report.html\""_s),
+             qPrintable(article.html));
+}
+
+void TestArticleExtraction::hostileMarkup_data() {
+    QTest::addColumn<QByteArray>("page");
+    const QByteArray prose =
+        "<p>" + QByteArray("A sentence of honest prose, with a comma, and a full stop. ").repeated(8) +
+        "</p>";
+    QTest::newRow("20000 unclosed spans") << prose + QByteArray("<span>x").repeated(20000);
+    QTest::newRow("100000-deep divs")
+        << prose + QByteArray("<div>").repeated(100000) + "deep" + QByteArray("</div>").repeated(100000);
+    QTest::newRow("unclosed formatting") << prose + QByteArray("<b><i><font color=red>").repeated(20000);
+    QTest::newRow("100000-deep tables") << QByteArray("<table><tr><td>").repeated(30000);
+    QByteArray binary(300000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919 + (i >> 5)) & 0xFF);
+    QTest::newRow("binary") << binary;
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("many elements") << prose + QByteArray("<br><i>a</i>").repeated(400000);
+}
+
+void TestArticleExtraction::hostileMarkup() {
+    QFETCH(QByteArray, page);
+    QElapsedTimer timer;
+    timer.start();
+    const ExtractedArticle article = extractArticle(page, QUrl(u"https://example.org/"_s));
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed()) + u" ms"_s));
+    if (page.startsWith("<p>A sentence"))
+        QVERIFY2(article.text.contains(u"honest prose"_s), qPrintable(article.text.left(200)));
+}
+
+void TestArticleExtraction::pageWithoutArticle() {
+    const QByteArray menu =
+        "<html><body><ul class=menu><li><a href=/a>Home</a></li><li><a href=/b>About</a></li></ul>"
+        "</body></html>";
+    const ExtractedArticle article = extractArticle(menu, QUrl(u"https://example.org/"_s));
+    QVERIFY(!article.found());
+}
+
+void TestArticleExtraction::jsonRoundTrip() {
+    ExtractedArticle article;
+    article.title = u"标题 \"quoted\""_s;
+    article.author = u"李明"_s;
+    article.published = u"2024-05-01T08:30:00+08:00"_s;
+    article.leadImage = QUrl(u"https://example.org/a%20b.jpg"_s);
+    article.text = u"第一段。\n\n第二段 </script>"_s;
+    article.html = u"<p>第一段。</p><p>第二段</p>"_s;
+    const QByteArray json = articleJson(article);
+    QVERIFY(!json.contains('\n'));
+    const ExtractedArticle back = articleFromJson(json);
+    QCOMPARE(back.title, article.title);
+    QCOMPARE(back.author, article.author);
+    QCOMPARE(back.published, article.published);
+    QCOMPARE(back.leadImage, article.leadImage);
+    QCOMPARE(back.text, article.text);
+    QCOMPARE(back.html, article.html);
+    QVERIFY(!articleFromJson("not json").found());
+    QVERIFY(articleFromJson(articleJson({})).title.isEmpty());
+}
+
+void TestArticleExtraction::dumpArticleCommand() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString article = dir.filePath(u"article.html"_s);
+    const QString empty = dir.filePath(u"menu.html"_s);
+    {
+        QFile a(article), m(empty);
+        QVERIFY(a.open(QIODevice::WriteOnly) && m.open(QIODevice::WriteOnly));
+        a.write(fixture(u"english_news.html"_s));
+        m.write("<html><body><a href=/x>Home</a></body></html>");
+    }
+    const auto run = [](const QStringList &arguments, QByteArray *out = nullptr) {
+        QProcess process;
+        process.start(QStringLiteral(NEWSD_BINARY), arguments);
+        if (!process.waitForFinished(30000))
+            return -1;
+        if (out)
+            *out = process.readAllStandardOutput();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    QByteArray out;
+    QCOMPARE(run({u"--dump-article"_s, article, u"--url"_s, u"https://news.example.org/2024/story/"_s}, &out),
+             0);
+    QVERIFY(out.endsWith('\n'));
+    const ExtractedArticle parsed = articleFromJson(out);
+    QCOMPARE(parsed.title, u"Council approves the river footbridge"_s);
+    QVERIFY(parsed.html.contains(u"https://news.example.org/2024/story/report.html"_s));
+    QCOMPARE(run({u"--dump-article"_s, QUrl::fromLocalFile(article).toString()}, &out), 0);
+    QCOMPARE(run({u"--dump-article"_s, empty}, &out), 1);
+    QVERIFY(out.startsWith("{"));
+    QCOMPARE(run({u"--dump-article"_s, dir.filePath(u"missing.html"_s)}), 2);
+    QCOMPARE(run({u"--dump-article"_s, dir.path()}), 2);
+    QCOMPARE(run({u"--dump-article"_s, u"https://example.org/page.html"_s}), 2);
+    QCOMPARE(run({u"--dump-article"_s, article, u"--url"_s, u"not an address"_s}), 2);
+    QCOMPARE(run({u"--url"_s, u"https://example.org/"_s}), 2);
+}
+
+QTEST_GUILESS_MAIN(TestArticleExtraction)
+#include "tst_article_extraction.moc"
