@@ -151,7 +151,7 @@ QString attribute(const xmlNode *node, const char *name) {
     xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
     if (!value)
         return {};
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(value));
+    QString text = QString::fromUtf8(reinterpret_cast<const char *>(value));
     xmlFree(value);
     return text;
 }
@@ -177,7 +177,7 @@ QString base64Text(const QString &encoded, bool *decodedOk) {
     if (!decoded || decoded.decoded.isEmpty())
         return encoded;
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(decoded.decoded);
+    QString text = utf8(decoded.decoded);
     if (utf8.hasError())
         return encoded;
     *decodedOk = true;
@@ -221,7 +221,7 @@ QDateTime firstDate(std::initializer_list<const xmlNode *> nodes) {
     for (const xmlNode *node : nodes) {
         if (!node)
             continue;
-        const QDateTime date = parseFeedDate(textOf(node, 256));
+        QDateTime date = parseFeedDate(textOf(node, 256));
         if (date.isValid())
             return date;
     }
