@@ -8,6 +8,10 @@
 SafeFetcher::SafeFetcher(const QByteArray &userAgent, const ProxyRoute &proxies, QObject *parent)
     : QObject(parent), m_userAgent(userAgent), m_proxies(proxies) {}
 
+SafeFetcher::~SafeFetcher() {
+    qDeleteAll(findChildren<SafeFetch *>(Qt::FindDirectChildrenOnly));
+}
+
 SafeFetch *SafeFetcher::fetch(const SafeFetchRequest &request) {
     return new SafeFetch(this, request, this);
 }

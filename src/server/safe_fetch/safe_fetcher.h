@@ -21,6 +21,8 @@ public:
     // userAgent: e.g. "newsd/1.21 (+news reader; article fetcher)".
     explicit SafeFetcher(const QByteArray &userAgent, const ProxyRoute &proxies = {},
                          QObject *parent = nullptr);
+    // Ends the fetches under way without a word: they go before the managers their replies use.
+    ~SafeFetcher() override;
 
     // Starts at once; the fetch emits finished exactly once, then deletes itself.
     SafeFetch *fetch(const SafeFetchRequest &request);

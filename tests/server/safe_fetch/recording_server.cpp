@@ -1,5 +1,6 @@
 #include "recording_server.h"
 
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -12,10 +13,19 @@ QByteArray RecordingServer::Request::header(QByteArrayView name) const {
     return {};
 }
 
-RecordingServer::RecordingServer(const QHostAddress &address, quint16 port, QObject *parent)
-    : QObject(parent), m_server(new QTcpServer(this)) {
+RecordingServer::RecordingServer(const QHostAddress &address, quint16 port, const QSslConfiguration &tls,
+                                 QObject *parent)
+    : QObject(parent) {
+    if (tls.localCertificate().isNull()) {
+        m_server = new QTcpServer(this);
+    } else {
+        auto *server = new QSslServer(this);
+        server->setSslConfiguration(tls);
+        m_server = server;
+    }
     m_server->listen(address, port);
-    connect(m_server, &QTcpServer::newConnection, this, [this] {
+    // Pending once accepted, or for TLS once the handshake is done.
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             ++m_connections;
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 
 class QTcpServer;
 class QTcpSocket;
@@ -29,7 +30,9 @@ public:
         QByteArray header(QByteArrayView name) const;
     };
 
-    explicit RecordingServer(const QHostAddress &address, quint16 port = 0, QObject *parent = nullptr);
+    // With a local certificate in tls, it answers over TLS.
+    explicit RecordingServer(const QHostAddress &address, quint16 port = 0, const QSslConfiguration &tls = {},
+                             QObject *parent = nullptr);
 
     bool isListening() const;
     quint16 port() const;

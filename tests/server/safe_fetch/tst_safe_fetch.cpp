@@ -4,9 +4,15 @@
 #include "recording_server.h"
 #include "safe_fetch/safe_fetch.h"
 #include "safe_fetch/safe_fetcher.h"
+#include "wait_for.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTest>
 
 #include <memory>
@@ -27,6 +33,11 @@ FetchTrust trustHost(const QString &host) {
     return trust;
 }
 
+QByteArray fixture(const QString &name) {
+    QFile file(QStringLiteral(FIXTURES_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 SafeFetchLimits testLimits() {
     SafeFetchLimits limits;
     limits.timeoutMs = 5000;
@@ -45,6 +56,8 @@ private slots:
     void fetchesWhatTrustAllows_data();
     void fetchesWhatTrustAllows();
     void sendsAndReturnsHeaders();
+    void tlsIsCheckedAgainstTheName_data();
+    void tlsIsCheckedAgainstTheName();
     void connectsOnlyToCheckedAddresses_data();
     void connectsOnlyToCheckedAddresses();
     void refusedBeforeAnyConnection_data();
@@ -56,6 +69,7 @@ private slots:
     void bodyOverTheCapFails_data();
     void bodyOverTheCapFails();
     void slowServerTimesOut();
+    void fetcherGoneMidFetch();
     void answersOtherThanSuccess_data();
     void answersOtherThanSuccess();
     void proxyIsAskedOnlyForAllowedTargets_data();
@@ -182,6 +196,48 @@ void TestSafeFetch::sendsAndReturnsHeaders() {
     QCOMPARE(request.header("If-None-Match"), QByteArray("\"v1\""));
     QCOMPARE(request.header("User-Agent"), kUserAgent);
     QCOMPARE(request.header("Host"), "127.0.0.1:" + QByteArray::number(m_trusted->port()));
+}
+
+void TestSafeFetch::tlsIsCheckedAgainstTheName_data() {
+    QTest::addColumn<QString>("certifiedName");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("certificate for the name") << "localhost" << true;
+    QTest::newRow("certificate for another name") << "other.example" << false;
+}
+
+void TestSafeFetch::tlsIsCheckedAgainstTheName() {
+    QFETCH(QString, certifiedName);
+    QFETCH(bool, fetched);
+    const QSslCertificate localhost(fixture(QStringLiteral("localhost.pem")));
+    const QSslCertificate other(fixture(QStringLiteral("other.example.pem")));
+    QVERIFY(!localhost.isNull() && !other.isNull());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certifiedName == u"localhost" ? localhost : other);
+    tls.setPrivateKey(QSslKey(fixture(certifiedName + QStringLiteral(".key")), QSsl::Ec));
+    QVERIFY(!tls.privateKey().isNull());
+    // Were HTTP/2 offered, the server would pick it, and its HTTP/1.1 answer would not be read.
+    tls.setAllowedNextProtocols({"h2", "http/1.1"});
+    RecordingServer server(kTrustedAddress, 0, tls);
+    QVERIFY(server.isListening());
+    server.setAnswer("/page", RecordingServer::page("over TLS"));
+    // Both certificates are trusted: only the name they are for decides.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    const auto restore = qScopeGuard([&saved] { QSslConfiguration::setDefaultConfiguration(saved); });
+    QSslConfiguration client = saved;
+    client.addCaCertificates({localhost, other});
+    QSslConfiguration::setDefaultConfiguration(client);
+
+    const SafeFetchResult result =
+        fetch(QStringLiteral("https://localhost:%1/page").arg(server.port()), trustHost("localhost"));
+    QVERIFY2(result.ok() == fetched, qPrintable(result.failure.describe()));
+    if (fetched) {
+        QCOMPARE(result.body, QByteArray("over TLS"));
+        QCOMPARE(result.peerAddress, kTrustedAddress);
+        QCOMPARE(server.requests().value(0).header("Host"), "localhost:" + QByteArray::number(server.port()));
+    } else {
+        QCOMPARE(int(result.failure.kind), int(Kind::NetworkError));
+        QVERIFY(server.requests().isEmpty());
+    }
 }
 
 void TestSafeFetch::connectsOnlyToCheckedAddresses_data() {
@@ -403,6 +459,24 @@ void TestSafeFetch::slowServerTimesOut() {
     QCOMPARE(int(result.failure.kind), int(Kind::Timeout));
     QVERIFY(elapsed.elapsed() >= limits.timeoutMs);
     QCOMPARE(m_trusted->requests().size(), 1);
+}
+
+void TestSafeFetch::fetcherGoneMidFetch() {
+    RecordingServer::Answer hang;
+    hang.hang = true;
+    m_trusted->setAnswer("/slow", hang);
+    auto *fetcher = new SafeFetcher(kUserAgent);
+    fetcher->fetch(
+        {QUrl(withPorts(QStringLiteral("http://127.0.0.1:%1/page"))), trustHost("127.0.0.1"), {}, {}});
+    SafeFetch *fetch = fetcher->fetch({QUrl(withPorts(QStringLiteral("http://127.0.0.1:%1/slow"))),
+                                       trustHost("127.0.0.1"),
+                                       {},
+                                       testLimits()});
+    QSignalSpy finished(fetch, &SafeFetch::finished);
+    QVERIFY(waitFor([this] { return m_trusted->requests().size() == 2; }));
+    delete fetcher;
+    QuietPeriod::watch(QuietPeriod::kNoRequest);
+    QCOMPARE(finished.size(), 0);
 }
 
 void TestSafeFetch::answersOtherThanSuccess_data() {
