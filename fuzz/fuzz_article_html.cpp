@@ -4,7 +4,7 @@
 // reader would see of the input (outside the elements that go with their content) is all there, in
 // order. Input: the markup's bytes.
 #include "article_sanitizer/article_sanitizer.h"
-#include "article_sanitizer/nesting_guard.h"
+#include "article_sanitizer/markup_bounds.h"
 #include "article_sanitizer/sanitizer_limits.h"
 #include "fuzz_check.h"
 
@@ -172,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     gumbo_destroy_output(&options, output);
 
     // The text outside dropped elements, of the input as the sanitizer parsed it.
-    const QByteArray guarded = limitNesting(input.toUtf8().left(kMaxArticleInputBytes), kMaxParseNesting);
+    const QByteArray guarded =
+        boundedMarkup(input.toUtf8().left(kMaxArticleInputBytes), kMaxParseNesting, kMaxStartTags);
     GumboOutput *source = parsed(options, guarded);
     QString inputText;
     walk(source->root, [&](const GumboNode *node, int) {

@@ -3,7 +3,7 @@
 #include "article_sanitizer/attribute_values.h"
 #include "article_sanitizer/clean_tree.h"
 #include "article_sanitizer/element_rules.h"
-#include "article_sanitizer/nesting_guard.h"
+#include "article_sanitizer/markup_bounds.h"
 #include "article_sanitizer/sanitizer_limits.h"
 
 #include <gumbo.h>
@@ -164,7 +164,7 @@ QByteArray boundedInput(const QString &html) {
             --cut;
         utf8.truncate(cut);
     }
-    return limitNesting(utf8, kMaxParseNesting);
+    return boundedMarkup(utf8, kMaxParseNesting, kMaxStartTags);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Article markup on its way out of the news server: what is kept, what goes, and that nothing in the
 // input can turn into markup, script or an address of another kind.
 #include "article_sanitizer/article_sanitizer.h"
-#include "article_sanitizer/nesting_guard.h"
+#include "article_sanitizer/markup_bounds.h"
 #include "article_sanitizer/sanitizer_limits.h"
 
 #include <QElapsedTimer>
@@ -54,8 +54,9 @@ private slots:
     void deepNestingIsFlattenedFast_data();
     void deepNestingIsFlattenedFast();
     void oversizedInputIsCutAtACharacter();
-    void nestingGuard_data();
-    void nestingGuard();
+    void manyElementsAreCut();
+    void markupBounds_data();
+    void markupBounds();
 };
 
 void TestArticleSanitizer::keepsOnlyWhatAReaderNeeds_data() {
@@ -252,8 +253,8 @@ void TestArticleSanitizer::deepNestingIsFlattenedFast_data() {
 void TestArticleSanitizer::deepNestingIsFlattenedFast() {
     QFETCH(QString, open);
     QFETCH(QString, close);
-    // Unguarded, gumbo takes minutes on this.
-    const int levels = 100000;
+    // As deep as the start tag limit allows. Unguarded, gumbo takes minutes on this.
+    const int levels = int(kMaxStartTags) / int(open.count(u'<')) - 1;
     const QString html = open.repeated(levels) + QStringLiteral("底") + close.repeated(levels) + "<p>后</p>";
     QElapsedTimer timer;
     timer.start();
@@ -272,30 +273,45 @@ void TestArticleSanitizer::oversizedInputIsCutAtACharacter() {
     QCOMPARE(sanitizeArticleHtml(html, storingPolicy()), "<p>" + QString(kept, u'中') + "</p>");
 }
 
-void TestArticleSanitizer::nestingGuard_data() {
-    QTest::addColumn<QByteArray>("html");
-    QTest::addColumn<int>("maxDepth");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("within the limit unchanged")
-        << QByteArray("<div a='>'><p>x<span>y</span></div><!-- <div> -->") << 2
-        << QByteArray("<div a='>'><p>x<span>y</span></div><!-- <div> -->");
-    QTest::newRow("start and end tags past the limit taken out")
-        << QByteArray("<div><section id=1><div>x</div></section>y</div>") << 1 << QByteArray("<div>xy</div>");
-    QTest::newRow("self-closing elements do not count")
-        << QByteArray("<div><p>a<p>b<li>c<br><img src=x></div><span>d</span>") << 1
-        << QByteArray("<div><p>a<p>b<li>c<br><img src=x></div><span>d</span>");
-    QTest::newRow("script content is not read as tags")
-        << QByteArray("<div><script>'<b>'</SCRIPT ><b>x</b></div>") << 1
-        << QByteArray("<div><script>'<b>'</SCRIPT >x</div>");
-    QTest::newRow("a table counts for four levels") << QByteArray("<b><table><tr><td>x</td></tr></table></b>")
-                                                    << 4 << QByteArray("<b><tr><td>x</td></tr></b>");
+void TestArticleSanitizer::manyElementsAreCut() {
+    const QString html = QStringLiteral("<p>字").repeated(kMaxStartTags + 5000);
+    QElapsedTimer timer;
+    timer.start();
+    const QString clean = sanitizeArticleHtml(html, storingPolicy());
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+    QCOMPARE(clean, QStringLiteral("<p>字</p>").repeated(kMaxStartTags));
 }
 
-void TestArticleSanitizer::nestingGuard() {
+void TestArticleSanitizer::markupBounds_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("maxDepth");
+    QTest::addColumn<int>("maxStartTags");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("within the limit unchanged")
+        << QByteArray("<div a='>'><p>x<span>y</span></div><!-- <div> -->") << 2 << 100
+        << QByteArray("<div a='>'><p>x<span>y</span></div><!-- <div> -->");
+    QTest::newRow("start and end tags past the limit taken out")
+        << QByteArray("<div><section id=1><div>x</div></section>y</div>") << 1 << 100
+        << QByteArray("<div>xy</div>");
+    QTest::newRow("self-closing elements do not count")
+        << QByteArray("<div><p>a<p>b<li>c<br><img src=x></div><span>d</span>") << 1 << 100
+        << QByteArray("<div><p>a<p>b<li>c<br><img src=x></div><span>d</span>");
+    QTest::newRow("script content is not read as tags")
+        << QByteArray("<div><script>'<b>'</SCRIPT ><b>x</b></div>") << 1 << 100
+        << QByteArray("<div><script>'<b>'</SCRIPT >x</div>");
+    QTest::newRow("a table counts for four levels") << QByteArray("<b><table><tr><td>x</td></tr></table></b>")
+                                                    << 4 << 100 << QByteArray("<b><tr><td>x</td></tr></b>");
+    QTest::newRow("cut before the start tag past the count")
+        << QByteArray("<p>1<p>2</p><br><br><img><b>5</b><i>6</i><u>7</u>") << 9 << 6
+        << QByteArray("<p>1<p>2</p><br><br><img><b>5</b>");
+}
+
+void TestArticleSanitizer::markupBounds() {
     QFETCH(QByteArray, html);
     QFETCH(int, maxDepth);
+    QFETCH(int, maxStartTags);
     QFETCH(QByteArray, expected);
-    QCOMPARE(limitNesting(html, maxDepth), expected);
+    QCOMPARE(boundedMarkup(html, maxDepth, maxStartTags), expected);
 }
 
 QTEST_APPLESS_MAIN(TestArticleSanitizer)

@@ -1,4 +1,4 @@
-#include "article_sanitizer/nesting_guard.h"
+#include "article_sanitizer/markup_bounds.h"
 
 #include <QHash>
 #include <QList>
@@ -115,7 +115,7 @@ struct OpenElement {
 
 } // namespace
 
-QByteArray limitNesting(QByteArrayView html, int maxDepth) {
+QByteArray boundedMarkup(QByteArrayView html, int maxDepth, qsizetype maxStartTags) {
     const Scanner scanner(html);
     const qsizetype size = html.size();
     QByteArray out;
@@ -123,6 +123,7 @@ QByteArray limitNesting(QByteArrayView html, int maxDepth) {
     QList<OpenElement> open;
     QHash<QByteArray, int> dropped; // start tags taken out, by name, whose end tags go too
     int depth = 0;
+    qsizetype startTags = 0;
 
     const auto closeDownTo = [&](qsizetype index) {
         while (open.size() > index) {
@@ -166,6 +167,8 @@ QByteArray limitNesting(QByteArrayView html, int maxDepth) {
             at = lt + 1;
             continue;
         }
+        if (!endTag && ++startTags > maxStartTags)
+            break;
         qsizetype nameEnd = 0;
         const QByteArray name = scanner.nameAt(nameStart, &nameEnd);
         const qsizetype end = scanner.tagEnd(nameEnd);
