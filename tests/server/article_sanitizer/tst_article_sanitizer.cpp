@@ -23,23 +23,6 @@ SanitizePolicy storingPolicy() {
     return policy;
 }
 
-// The deepest nesting of elements in markup as this sanitizer writes it (every tag closed, no
-// "<" in text or attributes).
-int nestingOf(const QString &html) {
-    int depth = 0;
-    int deepest = 0;
-    for (qsizetype at = html.indexOf(u'<'); at >= 0; at = html.indexOf(u'<', at + 1)) {
-        if (html.mid(at, 2) == u"</") {
-            --depth;
-        } else if (html.mid(at, 4) != u"<br>" && html.mid(at, 4) != u"<hr>" && html.mid(at, 5) != u"<img ") {
-            deepest = qMax(deepest, ++depth);
-        }
-        if (depth < 0)
-            return -1;
-    }
-    return depth == 0 ? deepest : -1;
-}
-
 } // namespace
 
 class TestArticleSanitizer : public QObject {
@@ -236,35 +219,41 @@ void TestArticleSanitizer::defaultPolicyKeepsNoImage() {
 void TestArticleSanitizer::deepNestingIsFlattenedFast_data() {
     QTest::addColumn<QString>("open");
     QTest::addColumn<QString>("close");
+    QTest::addColumn<QString>("expected");
+    const int deepest = kMaxKeptDepth;
     QTest::newRow("div") << "<div>"
-                         << "</div>";
+                         << "</div>"
+                         << "底<p>后</p>";
     QTest::newRow("blockquote") << "<blockquote>"
-                                << "</blockquote>";
-    QTest::newRow("unclosed bold with attributes") << "<b class=x>"
-                                                   << "";
+                                << "</blockquote>"
+                                << QString("<blockquote>").repeated(deepest) + "底" +
+                                       QString("</blockquote>").repeated(deepest) + "<p>后</p>";
+    QTest::newRow("unclosed bold with attributes")
+        << "<b class=x>"
+        << "" << QString("<b>").repeated(deepest) + "底<br>后" + QString("</b>").repeated(deepest);
     QTest::newRow("list") << "<ul><li>"
-                          << "</li></ul>";
+                          << "</li></ul>"
+                          << QString("<ul><li>").repeated(deepest / 2) + "底" +
+                                 QString("</li></ul>").repeated(deepest / 2) + "<p>后</p>";
     QTest::newRow("table") << "<table><tr><td>"
-                           << "</td></tr></table>";
-    QTest::newRow("svg") << "<svg><g>"
-                         << "";
+                           << "</td></tr></table>"
+                           << QString("<table><tbody><tr><td>").repeated(deepest / 4) + "底" +
+                                  QString("</td></tr></tbody></table>").repeated(deepest / 4) + "<p>后</p>";
+    QTest::newRow("unclosed svg") << "<svg><g>"
+                                  << "" << QString();
 }
 
 void TestArticleSanitizer::deepNestingIsFlattenedFast() {
     QFETCH(QString, open);
     QFETCH(QString, close);
+    QFETCH(QString, expected);
     // As deep as the start tag limit allows. Unguarded, gumbo takes minutes on this.
     const int levels = int(kMaxStartTags) / int(open.count(u'<')) - 1;
     const QString html = open.repeated(levels) + QStringLiteral("底") + close.repeated(levels) + "<p>后</p>";
     QElapsedTimer timer;
     timer.start();
-    const QString clean = sanitizeArticleHtml(html, storingPolicy());
+    QCOMPARE(sanitizeArticleHtml(html, storingPolicy()), expected);
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed()) + " ms"));
-    const int nesting = nestingOf(clean);
-    QVERIFY2(nesting >= 0 && nesting <= kMaxKeptDepth, qPrintable(clean.left(400)));
-    QVERIFY(clean.endsWith(u"<p>后</p>") || open == u"<svg><g>" || open == u"<b class=x>");
-    if (open != u"<svg><g>")
-        QVERIFY(clean.contains(u'底'));
 }
 
 void TestArticleSanitizer::oversizedInputIsCutAtACharacter() {
