@@ -108,7 +108,6 @@ Mapping mappingOf(GumboTag tag) {
     case GUMBO_TAG_INPUT:
     case GUMBO_TAG_TEXTAREA:
     case GUMBO_TAG_SVG:
-    case GUMBO_TAG_MATH:
     case GUMBO_TAG_HEAD:
     case GUMBO_TAG_TITLE:
     case GUMBO_TAG_CANVAS:

@@ -158,6 +158,8 @@ ArticleChoice chooseArticle(const DomTree &tree, int preferred, bool useClassWei
         if (length < 25)
             continue;
         const double ownLinks = std::min(1.0, double(s.ownLinkChars) / length);
+        if (ownLinks > 0.5)
+            continue; // a row of links, not prose
         double score = 1 + s.own.commas + std::min(length / 100.0, 3.0);
         if (s.own.cjk * 2 > s.own.chars)
             score += std::min(s.own.stops, 10) * 0.5; // Chinese prose: sentence ends, few spaces
@@ -187,8 +189,23 @@ ArticleChoice chooseArticle(const DomTree &tree, int preferred, bool useClassWei
             top = int(i);
         }
     }
-    if (top < 0)
-        return choice; // not one paragraph of prose
+    if (top < 0) {
+        // Not one paragraph of prose: a short page. Its <article>, <main> or body, unless that is
+        // mostly links (a menu).
+        int fallback = tree.body;
+        for (size_t i = size_t(tree.body); i < size_t(tree.nodes[size_t(tree.body)].end); ++i)
+            if (!removed[i] &&
+                (tree.nodes[i].isElement(GUMBO_TAG_ARTICLE) || tree.nodes[i].isElement(GUMBO_TAG_MAIN))) {
+                fallback = int(i);
+                break;
+            }
+        const Stats &s = stats[size_t(fallback)];
+        if (s.text.chars > 0 && linkDensity(s) < 0.5) {
+            choice.top = fallback;
+            choice.roots = {fallback};
+        }
+        return choice;
+    }
     // Several good blocks under one ancestor: the article is split; take the ancestor.
     std::sort(ranked.begin(), ranked.end(), std::greater<>());
     {

@@ -117,7 +117,6 @@ bool neverContent(GumboTag tag) {
     case GUMBO_TAG_META:
     case GUMBO_TAG_TITLE:
     case GUMBO_TAG_SVG:
-    case GUMBO_TAG_MATH:
     case GUMBO_TAG_HEAD:
     case GUMBO_TAG_FRAMESET:
     case GUMBO_TAG_MAP:
@@ -250,6 +249,7 @@ bool isInlineTag(GumboTag tag) {
     case GUMBO_TAG_NOBR:
     case GUMBO_TAG_INS:
     case GUMBO_TAG_DEL:
+    case GUMBO_TAG_MATH:
     case GUMBO_TAG_RUBY:
     case GUMBO_TAG_RT:
     case GUMBO_TAG_RP:

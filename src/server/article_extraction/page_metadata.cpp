@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
+#include <climits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -74,21 +77,32 @@ QString cleanedAuthor(QString name) {
     return name;
 }
 
-// Chinese bylines in running text: 作者：X, 记者 X, 文/X, 发布者：X...
-const QRegularExpression &chineseBylinePattern() {
-    static const QRegularExpression pattern(
-        uR"((?:作\s*者|撰\s*文|[记記]\s*者|文\s*[/／]|[发發]\s*布\s*[者人]|[发發]\s*表\s*者|[发發]\s*帖\s*人|[楼樓]\s*主|[发發]文机关|通[讯訊]员|[编編]\s*[译譯]|[译譯]\s*者)\s*[：:/／]?\s*((?:[\p{Han}·]{2,8}|[A-Za-z][A-Za-z .\-]{1,40}?)(?:\s*[、,，]\s*[\p{Han}·]{2,5})*(?:\s*[(（][^()（）]{1,30}[)）])?))"_s);
-    return pattern;
+// Chinese bylines in running text, best kind first: 作者：X (also 文/X, 发布者：X...), then 记者 X,
+// then 责任编辑：X. A name ends where the text breaks (space, punctuation, a bracket, "/文").
+const QRegularExpression &chineseBylinePattern(int kind) {
+    static const QString end = uR"((?=[\s\x{3000})）\]】/／,，。;；|:：]|$|报道|報導|摄|攝|文))"_s;
+    static const QRegularExpression patterns[3] = {
+        QRegularExpression(
+            uR"((?:作\s*者|撰\s*文|[发發]\s*布\s*[者人]|[发發]\s*表\s*者|[发發]\s*帖\s*人|[楼樓]\s*主|[发發]文[机機][关關]|原\s*作)\s*[：:]\s*)"_s
+            uR"(((?:[\p{Han}·]{2,10}(?:\s*[、，,]\s*[\p{Han}·]{2,4})*|[A-Za-z][A-Za-z .\-]{1,40}[A-Za-z])(?:\s*[(（][^()（）]{1,30}[)）])?))"_s +
+            end),
+        QRegularExpression(
+            uR"((?:[记記]\s*者|通[讯訊][员員]|^文\s*[/／]|\s文\s*[/／])\s*[：:]?\s*([\p{Han}·]{2,4}(?:\s*[、，,]\s*[\p{Han}·]{2,4})*))"_s +
+            end),
+        QRegularExpression(uR"((?:[责責]任[编編][辑輯]|[编編]\s*[辑輯])\s*[：:]\s*([\p{Han}·]{2,4}))"_s +
+                           end)};
+    return patterns[kind];
 }
 
-const char16_t *const NotNames[] = {u"本报", u"本站", u"来源", u"日期", u"时间", u"发布",
-                                    u"点击", u"浏览", u"编辑", u"报道", u"摄影", u"整理"};
+const char16_t *const NotNames[] = {u"本报",  u"本站", u"来源", u"日期", u"时间", u"发布", u"点击",
+                                    u"浏览",  u"编辑", u"报道", u"摄影", u"整理", u"未知", u"佚名",
+                                    u"admin", u"匿名", u"网友", u"本網", u"本報"};
 
 bool plausibleName(const QString &name) {
     if (name.isEmpty())
         return false;
     for (const char16_t *word : NotNames)
-        if (name.startsWith(QStringView(word)))
+        if (name.startsWith(QStringView(word), Qt::CaseInsensitive))
             return false;
     return true;
 }
@@ -162,6 +176,7 @@ QString findByline(const DomTree &tree, const StructuredData &data, int articleT
     if (!data.author.isEmpty())
         return cleanedAuthor(data.author);
     // Elements named byline, author... with short text; rel="author" links.
+    QString classFallback;
     const int start = tree.body >= 0 ? tree.body : 0;
     const int end = tree.body >= 0 ? tree.nodes[size_t(tree.body)].end : int(tree.nodes.size());
     for (int i = start; i < end; ++i) {
@@ -178,48 +193,71 @@ QString findByline(const DomTree &tree, const StructuredData &data, int articleT
         if (text.isEmpty() || text.size() > 100)
             continue;
         text = cleanedAuthor(text);
-        if (!text.isEmpty())
+        if (text.isEmpty())
+            continue;
+        if (countCjk(text) == 0)
             return text;
-    }
-    // Chinese bylines in the text around the article's start.
-    int from = start;
-    if (articleTop >= 0) {
-        // Look from a little before the article: the byline line usually sits between title and body.
-        from = articleTop;
-        for (int up = 0; up < 3 && tree.nodes[size_t(from)].parent > start; ++up)
-            from = tree.nodes[size_t(from)].parent;
-    }
-    for (const auto &[lo, hi] : {std::pair{from, end}, std::pair{start, end}}) {
-        int seen = 0;
-        for (int i = lo; i < hi && seen < 400; ++i) {
-            const DomNode &node = tree.nodes[size_t(i)];
-            if (node.removed && node.kind == DomNode::Element &&
-                (node.tag == GUMBO_TAG_SCRIPT || node.tag == GUMBO_TAG_STYLE)) {
-                i = node.end - 1;
-                continue;
-            }
-            if (node.kind != DomNode::Text)
-                continue;
-            ++seen;
-            const QString text = node.text.simplified();
-            if (text.size() < 3)
-                continue;
-            QString context = text;
-            // "作者：" alone, the name in the next text node.
-            if (text.size() < 8 && i + 1 < hi) {
-                for (int j = i + 1; j < hi && j < i + 6; ++j)
-                    if (tree.nodes[size_t(j)].kind == DomNode::Text) {
-                        context += tree.nodes[size_t(j)].text.simplified();
-                        if (context.size() > 8)
-                            break;
-                    }
-            }
-            const QRegularExpressionMatch m = chineseBylinePattern().match(context);
+        // "作者：李明 2024-05-01": the name alone, else keep it for when the text has no byline.
+        for (int kind = 0; kind < 3; ++kind) {
+            const QRegularExpressionMatch m = chineseBylinePattern(kind).match(text);
             if (m.hasMatch() && plausibleName(m.captured(1).trimmed()))
                 return m.captured(1).trimmed();
         }
+        if (classFallback.isEmpty() && text.size() <= 12 && plausibleName(text))
+            classFallback = text;
     }
-    return {};
+    // Chinese bylines: the body's text, text nodes parted by a space, searched for each kind of
+    // byline; one near the article's start wins over one elsewhere.
+    QString flat;
+    std::vector<std::pair<qsizetype, int>> offsets; // where each text node starts in flat
+    for (int i = start; i < end && flat.size() < 400000; ++i) {
+        const DomNode &node = tree.nodes[size_t(i)];
+        if (node.kind == DomNode::Element &&
+            (node.tag == GUMBO_TAG_SCRIPT || node.tag == GUMBO_TAG_STYLE || node.tag == GUMBO_TAG_NOSCRIPT ||
+             node.tag == GUMBO_TAG_TEXTAREA)) {
+            i = node.end - 1;
+            continue;
+        }
+        if (node.kind != DomNode::Text)
+            continue;
+        const QString text = node.text.simplified();
+        if (text.isEmpty())
+            continue;
+        offsets.emplace_back(flat.size(), i);
+        flat += text;
+        flat += u' ';
+    }
+    const auto nodeAt = [&offsets](qsizetype offset) {
+        auto it =
+            std::upper_bound(offsets.begin(), offsets.end(), std::pair<qsizetype, int>(offset, INT_MAX));
+        return it == offsets.begin() ? -1 : std::prev(it)->second;
+    };
+    // The article's neighbourhood: from a little above its block to its end.
+    int near = start, nearEnd = end;
+    if (articleTop >= 0) {
+        near = articleTop;
+        for (int up = 0; up < 3 && tree.nodes[size_t(near)].parent > start; ++up)
+            near = tree.nodes[size_t(near)].parent;
+        nearEnd = tree.nodes[size_t(near)].end;
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+        QString fallback;
+        QRegularExpressionMatchIterator matches = chineseBylinePattern(kind).globalMatch(flat);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch m = matches.next();
+            const QString name = m.captured(1).trimmed();
+            if (!plausibleName(name))
+                continue;
+            const int node = nodeAt(m.capturedStart(1));
+            if (node >= near && node < nearEnd)
+                return name;
+            if (fallback.isEmpty())
+                fallback = name;
+        }
+        if (!fallback.isEmpty())
+            return fallback;
+    }
+    return classFallback;
 }
 
 QString findPublished(const DomTree &tree, const StructuredData &data, int articleTop, const QUrl &pageUrl) {
