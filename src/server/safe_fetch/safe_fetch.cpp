@@ -34,8 +34,8 @@ bool isFetcherHeader(const QByteArray &name) {
 
 } // namespace
 
-SafeFetch::SafeFetch(SafeFetcher *fetcher, const SafeFetchRequest &request, QObject *parent)
-    : QObject(parent), m_fetcher(fetcher), m_request(request), m_url(request.url) {
+SafeFetch::SafeFetch(SafeFetcher *fetcher, const SafeFetchRequest &request)
+    : QObject(fetcher), m_fetcher(fetcher), m_request(request), m_url(request.url) {
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
     // A coarse timer may fire up to 5 % early.
@@ -157,7 +157,10 @@ void SafeFetch::replyFinished() {
     const QNetworkReply::NetworkError error = m_reply->error();
     // Errors of 4xx and 5xx answers are the status, told below.
     if (status == 0 || (error != QNetworkReply::NoError && status < 400)) {
-        if (error == QNetworkReply::ConnectionRefusedError && !m_addresses.isEmpty()) {
+        // Refused or unreachable: the name's next allowed address may answer.
+        const bool notReached =
+            error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::UnknownNetworkError;
+        if (notReached && !m_addresses.isEmpty()) {
             dropReply();
             return sendRequest();
         }

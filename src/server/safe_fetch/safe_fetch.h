@@ -20,14 +20,17 @@ class SafeFetcher;
 class SafeFetch : public QObject {
     Q_OBJECT
 public:
-    // Starts once the event loop runs; emits finished exactly once, then deletes itself.
-    SafeFetch(SafeFetcher *fetcher, const SafeFetchRequest &request, QObject *parent = nullptr);
     ~SafeFetch() override;
 
 signals:
+    // Exactly once; then the fetch deletes itself.
     void finished(const SafeFetchResult &result);
 
 private:
+    friend class SafeFetcher;
+    // Started by SafeFetcher::fetch(), its parent, once the event loop runs.
+    SafeFetch(SafeFetcher *fetcher, const SafeFetchRequest &request);
+
     void startHop();
     void lookedUp(const QHostInfo &info);
     void connectTo(const QList<QHostAddress> &addresses);

@@ -13,7 +13,7 @@ SafeFetcher::~SafeFetcher() {
 }
 
 SafeFetch *SafeFetcher::fetch(const SafeFetchRequest &request) {
-    return new SafeFetch(this, request, this);
+    return new SafeFetch(this, request);
 }
 
 void SafeFetcher::setResolveOverride(const QString &host, const QList<QHostAddress> &addresses) {
