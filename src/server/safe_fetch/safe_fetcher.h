@@ -1,7 +1,7 @@
 #pragma once
 // Starts safe fetches: one per process is enough. It holds what every fetch shares: the
 // User-Agent, the proxy route, and the network managers (one for direct connections, one for each
-// proxy), which keep no cookies, no cache and no proxy settings of their own.
+// proxy), whose proxy is the route's and never the system's.
 #include "safe_fetch/proxy_route.h"
 #include "safe_fetch/safe_fetch_result.h"
 
@@ -24,7 +24,7 @@ public:
     // Ends the fetches under way without a word: they go before the managers their replies use.
     ~SafeFetcher() override;
 
-    // Starts at once; the fetch emits finished exactly once, then deletes itself.
+    // Starts once the event loop runs; the fetch emits finished exactly once, then deletes itself.
     SafeFetch *fetch(const SafeFetchRequest &request);
 
     // Answers for host (as canonicalHost() writes it) without asking the resolver, as curl's
