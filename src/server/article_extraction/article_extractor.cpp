@@ -20,17 +20,22 @@ struct Attempt {
     int length = 0;
 };
 
-Attempt attempt(const DomTree &parsed, const StructuredData &data, const QString &title, bool strict) {
-    DomTree tree = parsed; // each attempt removes its own
+// One try at the article; the tree is left as it was found.
+Attempt attempt(DomTree &tree, const StructuredData &data, const QString &title, bool strict) {
     removeNonContent(tree, strict);
     const ArticleChoice choice = chooseArticle(tree, data.articleBodyNode, strict);
     Attempt result;
-    if (choice.roots.empty() || choice.top < 0)
+    if (choice.roots.empty() || choice.top < 0) {
+        for (DomNode &node : tree.nodes)
+            node.removed = false;
         return result;
+    }
     cleanArticle(tree, choice.roots, title);
     result.body = buildArticleBody(tree, choice.roots);
     result.top = choice.top;
     result.length = measureText(result.body.text).weighted();
+    for (DomNode &node : tree.nodes)
+        node.removed = false;
     return result;
 }
 
@@ -51,9 +56,10 @@ ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, co
     ExtractedArticle article;
     const QByteArray capped =
         limits.maxBytes >= 0 && bytes.size() > limits.maxBytes ? bytes.left(limits.maxBytes) : bytes;
-    QByteArray utf8 = decodePage(capped, headerCharset).toUtf8();
+    QByteArray utf8 = decodePageToUtf8(capped, headerCharset);
     cutMarkupToLimits(utf8, limits.maxElements, limits.maxDepth);
-    const DomTree tree = parseDom(utf8, pageUrl);
+    DomTree tree = parseDom(utf8, pageUrl);
+    weighNames(tree);
     if (tree.body < 0)
         return article;
     const StructuredData data = readStructuredData(tree);

@@ -2,7 +2,10 @@
 
 #include "article_extraction/text_measure.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -40,47 +43,74 @@ const char16_t *const UnlikelyWords[] = {u"nav",    u"ad",  u"ads",   u"foot",
 const char16_t *const MaybeParts[] = {u"article", u"body", u"column", u"content", u"main", u"shadow",
                                       u"and",     u"text", u"post",   u"entry",   u"story"};
 
-bool hasWord(const QString &name, const char16_t *word) {
-    const QStringView w(word);
-    qsizetype from = 0;
-    while ((from = name.indexOf(w, from)) >= 0) {
-        const qsizetype end = from + w.size();
-        const bool startOk = from == 0 || !name[from - 1].isLetterOrNumber();
-        const bool endOk = end == name.size() || !name[end].isLetterOrNumber();
-        if (startOk && endOk)
-            return true;
-        from = end;
+// Finds which of a list of name parts occur in a name; the parts are grouped by their first
+// letter, so that a name is read once, not once per part. Built once, then only read.
+class PartMatcher {
+public:
+    template <size_t N>
+    explicit PartMatcher(const char16_t *const (&parts)[N], bool wholeWords) : wholeWords(wholeWords) {
+        for (const char16_t *part : parts)
+            buckets[bucketOf(part[0])].push_back(QStringView(part));
     }
-    return false;
-}
+    bool matches(QStringView name) const {
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (wholeWords && i > 0 && name[i - 1].isLetterOrNumber())
+                continue;
+            for (const QStringView part : buckets[bucketOf(name[i].unicode())]) {
+                if (name.size() - i < part.size() || name.sliced(i, part.size()) != part)
+                    continue;
+                const qsizetype end = i + part.size();
+                if (!wholeWords || end == name.size() || !name[end].isLetterOrNumber())
+                    return true;
+            }
+        }
+        return false;
+    }
 
-template <size_t N> bool hasPart(const QString &name, const char16_t *const (&parts)[N]) {
-    for (const char16_t *part : parts)
-        if (name.contains(QStringView(part)))
-            return true;
-    return false;
-}
+private:
+    static int bucketOf(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' : 26; }
+    bool wholeWords;
+    std::vector<QStringView> buckets[27];
+};
 
-template <size_t N> bool hasWordOf(const QString &name, const char16_t *const (&words)[N]) {
-    for (const char16_t *word : words)
-        if (hasWord(name, word))
-            return true;
-    return false;
+const PartMatcher &negativeParts() {
+    static const PartMatcher m(NegativeParts, false);
+    return m;
+}
+const PartMatcher &negativeWords() {
+    static const PartMatcher m(NegativeWords, true);
+    return m;
+}
+const PartMatcher &positiveParts() {
+    static const PartMatcher m(PositiveParts, false);
+    return m;
+}
+const PartMatcher &positiveWords() {
+    static const PartMatcher m(PositiveWords, true);
+    return m;
+}
+const PartMatcher &unlikelyParts() {
+    static const PartMatcher m(UnlikelyParts, false);
+    return m;
+}
+const PartMatcher &unlikelyWords() {
+    static const PartMatcher m(UnlikelyWords, true);
+    return m;
+}
+const PartMatcher &maybeParts() {
+    static const PartMatcher m(MaybeParts, false);
+    return m;
 }
 
 int nameWeight(const QString &name) {
     if (name.isEmpty())
         return 0;
     int weight = 0;
-    if (hasPart(name, NegativeParts) || hasWordOf(name, NegativeWords))
+    if (negativeParts().matches(name) || negativeWords().matches(name))
         weight -= 25;
-    if (hasPart(name, PositiveParts) || hasWordOf(name, PositiveWords))
+    if (positiveParts().matches(name) || positiveWords().matches(name))
         weight += 25;
     return weight;
-}
-
-QString classAndId(const DomNode &node) {
-    return (node.attribute(u"class") + u' ' + node.attribute(u"id")).toLower();
 }
 
 bool isHidden(const DomNode &node) {
@@ -263,7 +293,32 @@ bool isInlineTag(GumboTag tag) {
 }
 
 int classIdWeight(const DomNode &node) {
-    return nameWeight(node.attribute(u"class").toLower()) + nameWeight(node.attribute(u"id").toLower());
+    return node.nameWeight;
+}
+
+void weighNames(DomTree &tree) {
+    // A page repeats its class names: each distinct one is weighed once.
+    QHash<QString, std::pair<qint8, bool>> weighed;
+    for (DomNode &node : tree.nodes) {
+        if (node.kind != DomNode::Element)
+            continue;
+        const QString className = node.attribute(u"class");
+        const QString id = node.attribute(u"id");
+        if (className.isEmpty() && id.isEmpty())
+            continue;
+        const QString key = className + u'#' + id;
+        auto found = weighed.constFind(key);
+        if (found == weighed.constEnd()) {
+            const QString lowerClass = className.toLower(), lowerId = id.toLower();
+            const QString name = lowerClass + u' ' + lowerId;
+            const bool unlikely = name.size() > 1 &&
+                                  (unlikelyParts().matches(name) || unlikelyWords().matches(name)) &&
+                                  !maybeParts().matches(name);
+            found = weighed.insert(key, {qint8(nameWeight(lowerClass) + nameWeight(lowerId)), unlikely});
+        }
+        node.nameWeight = found->first;
+        node.unlikelyName = found->second;
+    }
 }
 
 void removeNonContent(DomTree &tree, bool unlikely) {
@@ -289,11 +344,8 @@ void removeNonContent(DomTree &tree, bool unlikely) {
         if (!unlikely || node.tag == GUMBO_TAG_BODY || node.tag == GUMBO_TAG_HTML ||
             node.tag == GUMBO_TAG_ARTICLE || node.tag == GUMBO_TAG_MAIN || node.tag == GUMBO_TAG_A)
             continue;
-        const QString name = classAndId(node);
-        if (name.size() <= 1)
-            continue;
-        if ((hasPart(name, UnlikelyParts) || hasWordOf(name, UnlikelyWords)) && !hasPart(name, MaybeParts) &&
-            !hasAncestor(tree, int(i), GUMBO_TAG_TABLE, 64) && !hasAncestor(tree, int(i), GUMBO_TAG_CODE, 64))
+        if (node.unlikelyName && !hasAncestor(tree, int(i), GUMBO_TAG_TABLE, 64) &&
+            !hasAncestor(tree, int(i), GUMBO_TAG_CODE, 64))
             node.removed = true;
     }
 }
@@ -301,10 +353,11 @@ void removeNonContent(DomTree &tree, bool unlikely) {
 void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &title) {
     Q_UNUSED(title);
     const size_t count = tree.nodes.size();
-    std::vector<quint8> inLink(count, 0), inHeading(count, 0);
+    std::vector<quint8> inLink(count, 0), inHeading(count, 0), gone(count, 0);
     for (size_t i = 1; i < count; ++i) {
         const DomNode &node = tree.nodes[i];
         const size_t parent = size_t(node.parent);
+        gone[i] = gone[parent] || node.removed;
         inLink[i] = inLink[parent] || node.isElement(GUMBO_TAG_A);
         inHeading[i] = inHeading[parent] || (node.kind == DomNode::Element && node.tag >= GUMBO_TAG_H1 &&
                                              node.tag <= GUMBO_TAG_H6);
@@ -314,7 +367,7 @@ void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &t
         // Innermost first, so that a block is judged without what was already cut out of it.
         for (int i = end - 1; i > root; --i) {
             DomNode &node = tree.nodes[size_t(i)];
-            if (node.kind != DomNode::Element || tree.isRemoved(i))
+            if (node.kind != DomNode::Element || gone[size_t(i)] || node.removed)
                 continue;
             const GumboTag tag = node.tag;
             const int weight = classIdWeight(node);

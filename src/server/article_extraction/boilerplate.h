@@ -6,6 +6,9 @@
 
 #include <vector>
 
+// Weighs every element's class and id once (DomNode::nameWeight, unlikelyName).
+void weighNames(DomTree &tree);
+
 // Elements that flow inside a line of text (a, span, em...); every other element is a block.
 bool isInlineTag(GumboTag tag);
 

@@ -1,5 +1,6 @@
 #include "article_extraction/dom_tree.h"
 
+#include <cstring>
 #include <utility>
 
 QString DomNode::attribute(QStringView name) const {
@@ -33,6 +34,24 @@ QUrl DomTree::resolve(const QString &reference) const {
     return baseUrl.isValid() ? baseUrl.resolved(url) : url;
 }
 
+namespace {
+
+// The attributes anything here reads (gumbo gives their names in lower case); the others are
+// never copied.
+bool isKeptAttribute(const char *name) {
+    static constexpr const char *kept[] = {
+        "class",    "id",         "style",    "hidden",   "aria-hidden",   "role",          "href",
+        "src",      "alt",        "rel",      "type",     "content",       "property",      "name",
+        "itemprop", "http-equiv", "datetime", "data-src", "data-original", "data-lazy-src", "data-url",
+        "charset"};
+    for (const char *k : kept)
+        if (std::strcmp(name, k) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 DomTree parseDom(const QByteArray &utf8, const QUrl &pageUrl) {
     DomTree tree;
     tree.baseUrl = pageUrl;
@@ -59,6 +78,8 @@ DomTree parseDom(const QByteArray &utf8, const QUrl &pageUrl) {
             added.tag = element.tag;
             for (unsigned i = 0; i < element.attributes.length; ++i) {
                 const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
+                if (!isKeptAttribute(attribute->name))
+                    continue;
                 added.attributes.append(
                     {QString::fromUtf8(attribute->name).toLower(), QString::fromUtf8(attribute->value)});
             }

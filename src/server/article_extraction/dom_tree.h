@@ -14,6 +14,8 @@ struct DomNode {
     Kind kind = Element;
     GumboTag tag = GUMBO_TAG_UNKNOWN; // elements
     bool removed = false;             // cut out by the cleaning, with everything inside
+    bool unlikelyName = false;        // class or id say it is not the article (boilerplate.h)
+    qint8 nameWeight = 0;             // what class and id say of it, -50..50 (boilerplate.h)
     int parent = -1;
     int end = 0;  // one past the last node of this node's subtree
     QString text; // text nodes

@@ -1,5 +1,6 @@
 #include "article_extraction/markup_limits.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <unordered_map>
@@ -169,6 +170,20 @@ qsizetype findCloseTag(const char *data, qsizetype size, qsizetype from, const Q
 bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
     const char *data = utf8.constData();
     const qsizetype size = utf8.size();
+    // What is kept: everything but the inert regions dropped on the way.
+    QByteArray out;
+    out.reserve(size);
+    qsizetype copied = 0;
+    const auto drop = [&](qsizetype from, qsizetype to) {
+        if (from > copied)
+            out.append(data + copied, from - copied);
+        copied = std::max(copied, to);
+    };
+    const auto finish = [&](qsizetype at) {
+        if (at > copied)
+            out.append(data + copied, at - copied);
+        utf8 = out;
+    };
     OpenElements open;
     int elements = 0;
     qsizetype i = 0;
@@ -184,6 +199,7 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
             if (i + 2 < size && data[i + 1] == '-' && data[i + 2] == '-') {
                 const qsizetype end = find(data, size, i + 3, "-->");
                 i = end < 0 ? size : end + 3;
+                drop(start, i);
             } else {
                 const qsizetype end = find(data, size, i, ">");
                 i = end < 0 ? size : end + 1;
@@ -235,13 +251,28 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
             continue;
         }
         if (++elements > maxElements) {
-            utf8.truncate(start);
+            finish(start);
             return true;
         }
         if (isVoid(name) || selfClosing)
             continue;
         if (isRawText(name)) {
+            const qsizetype content = i;
             i = findCloseTag(data, size, i, nameText);
+            // Scripts and styles are never read (JSON-LD is); leaving them out spares the parser.
+            if ((name == pack("script") && !QByteArrayView(data + start, content - start)
+                                                .toByteArray()
+                                                .toLower()
+                                                .contains("ld+json")) ||
+                name == pack("style"))
+                drop(content, i);
+            continue;
+        }
+        if (name == pack("svg")) {
+            // Drawings hold no text of the article; their markup can be most of a page.
+            const qsizetype content = i;
+            i = findCloseTag(data, size, i, nameText);
+            drop(content, i);
             continue;
         }
         constexpr Name table = pack("table");
@@ -278,9 +309,10 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
         }
         open.push(name);
         if (open.depth() > size_t(maxDepth)) {
-            utf8.truncate(start);
+            finish(start);
             return true;
         }
     }
+    finish(size);
     return false;
 }

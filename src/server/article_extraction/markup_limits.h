@@ -7,4 +7,6 @@
 // element nested deeper than maxDepth. Nesting is counted as a browser would, roughly: void
 // elements never open, a close tag closes what it matches, and elements whose end tag may be left
 // out (p, li, td, option...) close their like. Returns whether the markup was cut.
+// On the way it leaves out what the extractor never reads, to spare the parser: comments, the
+// content of <style>, of <svg> and of <script> other than JSON-LD.
 bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth);

@@ -72,12 +72,12 @@ QByteArray declaredPageCharset(const QByteArray &bytes) {
     return {};
 }
 
-QString decodePage(const QByteArray &bytes, const QByteArray &headerCharset) {
+QByteArray decodePageToUtf8(const QByteArray &bytes, const QByteArray &headerCharset) {
     if (bytes.isEmpty())
         return {};
     if (hasByteOrderMark(bytes)) {
         const DecodedText decoded = decodeFeedBytes(bytes, {});
-        return QString::fromUtf8(decoded.utf8);
+        return decoded.utf8;
     }
     QList<QByteArray> labels;
     for (const QByteArray &label : {headerCharset, declaredPageCharset(bytes)}) {
@@ -85,10 +85,9 @@ QString decodePage(const QByteArray &bytes, const QByteArray &headerCharset) {
         if (!decoder.isEmpty() && !labels.contains(decoder))
             labels << decoder;
     }
+    if ((labels.isEmpty() || labels.first() == "UTF-8") && QByteArrayView(bytes).isValidUtf8())
+        return bytes; // most pages: nothing to convert
     if (labels.isEmpty() && !isAscii(bytes)) {
-        const DecodedText utf8 = decodeFeedBytes(bytes, "utf-8");
-        if (utf8.invalidSequences == 0)
-            return QString::fromUtf8(utf8.utf8);
         const QByteArray decoder = decoderForLabel(detectedCharset(bytes));
         if (!decoder.isEmpty())
             labels << decoder;
@@ -103,12 +102,16 @@ QString decodePage(const QByteArray &bytes, const QByteArray &headerCharset) {
     for (const QByteArray &label : std::as_const(labels)) {
         DecodedText decoded = decodeFeedBytes(bytes, label);
         if (decoded.invalidSequences == 0)
-            return QString::fromUtf8(decoded.utf8);
+            return decoded.utf8;
         // A few faults in the declared charset are normal (a stray byte); the fallback must do far better.
         if (!haveBest || decoded.invalidSequences * 4 < best.invalidSequences) {
             best = std::move(decoded);
             haveBest = true;
         }
     }
-    return QString::fromUtf8(best.utf8);
+    return best.utf8;
+}
+
+QString decodePage(const QByteArray &bytes, const QByteArray &headerCharset) {
+    return QString::fromUtf8(decodePageToUtf8(bytes, headerCharset));
 }

@@ -43,7 +43,20 @@ QString isoOf(int year, int month, int day, int hour = -1, int minute = 0, int s
     return date.toString(Qt::ISODate) + u'T' + QTime(hour, minute, second).toString(u"HH:mm:ss");
 }
 
+// Four digits in a row: a date here has a year written out.
+bool hasYear(QStringView text) {
+    int run = 0;
+    for (const QChar c : text) {
+        run = (c >= u'0' && c <= u'9') ? run + 1 : 0;
+        if (run == 4)
+            return true;
+    }
+    return false;
+}
+
 QString dateInText(const QString &text, bool *withTime = nullptr) {
+    if (!hasYear(text))
+        return {};
     const QRegularExpressionMatch m = numericDatePattern().match(text);
     if (m.hasMatch()) {
         const bool timed = !m.captured(4).isEmpty();
