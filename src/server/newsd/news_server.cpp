@@ -7,13 +7,18 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,7 +31,11 @@ constexpr qint64 kReservedDescriptors = 128;
 constexpr int kCloseBatch = 32;
 // Out of descriptors with nothing left to close: accepting again at once would only fail again.
 constexpr int kAcceptRetryMs = 100;
+constexpr int kAcceptRound = 64;
 constexpr qint64 kWarningIntervalMs = 10'000;
+// Connections the kernel completes before we accept them. Qt's 50 drops the SYNs of a burst of
+// clients, which then wait a second or more to try again.
+constexpr int kListenBacklog = 1024;
 
 int connectionLimit() {
     rlimit limit{};
@@ -84,6 +93,7 @@ NewsServer::~NewsServer() {
 
 bool NewsServer::listen(quint16 port, const QHostAddress &address) {
     auto *server = new QTcpServer(this);
+    server->setListenBacklogSize(kListenBacklog);
     if (!server->listen(address, port)) {
         m_errorString = server->errorString();
         delete server;
@@ -164,63 +174,90 @@ void NewsServer::setTimeouts(const HttpConnection::Timeouts &timeouts) {
 }
 
 void NewsServer::watch(QTcpServer *server) {
-    connect(server, &QTcpServer::newConnection, this, [this, server] { acceptConnections(server); });
-    connect(server, &QTcpServer::acceptError, this,
-            [this, server](QAbstractSocket::SocketError error) { acceptFailed(server, error); });
+    // QTcpServer binds and listens; the accepting is ours. Its socket engine keeps the first error
+    // it meets, the "nobody waiting" that ends every round of accepts, and so takes running out of
+    // descriptors for that harmless error: it neither stops nor says so, and tries again at full
+    // speed for as long as the table stays full.
+    server->pauseAccepting();
+    auto *incoming = new QSocketNotifier(server->socketDescriptor(), QSocketNotifier::Read, server);
+    connect(incoming, &QSocketNotifier::activated, this,
+            [this, server, incoming] { acceptConnections(server, incoming); });
 }
 
-void NewsServer::acceptConnections(QTcpServer *server) {
-    const quint16 port = server->serverPort();
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        if (m_connections.size() >= m_maxConnections) {
-            const int closed = closeIdlest(kCloseBatch);
-            if (closed == 0) {
-                warn(QStringLiteral("port %1: %2 connections open, each with a request in hand; "
-                                    "turning new ones away")
-                         .arg(port)
-                         .arg(m_connections.size()));
-                socket->abort();
-                delete socket;
-                continue;
-            }
-            warn(QStringLiteral("port %1: %2 connections open; closed the %3 that had waited longest "
-                                "for their request")
-                     .arg(port)
-                     .arg(m_connections.size() + closed)
-                     .arg(closed));
+void NewsServer::acceptConnections(QTcpServer *server, QSocketNotifier *incoming) {
+    const int listening = int(server->socketDescriptor());
+    // A bounded round: the notifier fires again for the rest, after the open connections had their
+    // turn.
+    for (int round = 0; round < kAcceptRound; ++round) {
+        const int descriptor = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
+            const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            if (error == EINTR || error == ECONNABORTED)
+                continue; // that client left; the next one may still be there
+            acceptFailed(server, incoming, error);
+            return;
         }
-        auto *connection = new HttpConnection(socket, port, m_timeouts, this);
-        m_connections.insert(connection);
-        connect(connection, &QObject::destroyed, this,
-                [this, connection] { m_connections.remove(connection); });
-        connect(connection, &HttpConnection::headReceived, this,
-                [this, connection](const QByteArray &head) { handleHead(connection, head); });
-        connect(connection, &HttpConnection::headTooLarge, this, [this, connection] {
-            const QByteArray body = errorBody(431, "Request Header Fields Too Large");
-            connection->sendResponse(431, baseHeaders("text/html", body.size()), body, false);
-            log(connection->localPort(), "-", "-", "431", body.size());
-        });
-        connect(connection, &HttpConnection::headTimedOut, this, [this, connection] {
-            const QByteArray body = errorBody(408, "Request Timeout");
-            connection->sendResponse(408, baseHeaders("text/html", body.size()), body, false);
-            log(connection->localPort(), "-", "-", "408", body.size());
-        });
+        auto *socket = new QTcpSocket;
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(descriptor);
+            delete socket;
+            continue;
+        }
+        adopt(socket, server->serverPort());
     }
 }
 
-void NewsServer::acceptFailed(QTcpServer *server, QAbstractSocket::SocketError error) {
-    // Qt has stopped accepting on this listener and leaves it to us to start again.
-    const bool outOfDescriptors = error == QAbstractSocket::SocketResourceError;
+void NewsServer::adopt(QTcpSocket *socket, quint16 port) {
+    if (m_connections.size() >= m_maxConnections) {
+        const int closed = closeIdlest(kCloseBatch);
+        if (closed == 0) {
+            warn(QStringLiteral("port %1: %2 connections open, each with a request in hand; "
+                                "turning new ones away")
+                     .arg(port)
+                     .arg(m_connections.size()));
+            socket->abort();
+            delete socket;
+            return;
+        }
+        warn(QStringLiteral("port %1: %2 connections open; closed the %3 that had waited longest "
+                            "for their request")
+                 .arg(port)
+                 .arg(m_connections.size() + closed)
+                 .arg(closed));
+    }
+    auto *connection = new HttpConnection(socket, port, m_timeouts, this);
+    m_connections.insert(connection);
+    connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.remove(connection); });
+    connect(connection, &HttpConnection::headReceived, this,
+            [this, connection](const QByteArray &head) { handleHead(connection, head); });
+    connect(connection, &HttpConnection::headTooLarge, this, [this, connection] {
+        const QByteArray body = errorBody(431, "Request Header Fields Too Large");
+        connection->sendResponse(431, baseHeaders("text/html", body.size()), body, false);
+        log(connection->localPort(), "-", "-", "431", body.size());
+    });
+    connect(connection, &HttpConnection::headTimedOut, this, [this, connection] {
+        const QByteArray body = errorBody(408, "Request Timeout");
+        connection->sendResponse(408, baseHeaders("text/html", body.size()), body, false);
+        log(connection->localPort(), "-", "-", "408", body.size());
+    });
+}
+
+void NewsServer::acceptFailed(QTcpServer *server, QSocketNotifier *incoming, int error) {
+    // The client stays queued in the kernel, so the listener stays readable: without a pause, a
+    // full table would be tried again at full speed.
+    incoming->setEnabled(false);
+    const bool outOfDescriptors = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
     const int closed = outOfDescriptors ? closeIdlest(kCloseBatch) : 0;
     warn(QStringLiteral("port %1: cannot accept a connection: %2 (%3 connections open); closed %4 "
                         "that waited for their request; accepting again in %5 ms")
              .arg(server->serverPort())
-             .arg(server->errorString())
+             .arg(QString::fromLocal8Bit(std::strerror(error)))
              .arg(m_connections.size() + closed)
              .arg(closed)
-             .arg(outOfDescriptors ? kAcceptRetryMs : 0));
-    QTimer::singleShot(outOfDescriptors ? kAcceptRetryMs : 0, server,
-                       [server] { server->resumeAccepting(); });
+             .arg(kAcceptRetryMs));
+    QTimer::singleShot(kAcceptRetryMs, incoming, [incoming] { incoming->setEnabled(true); });
 }
 
 int NewsServer::closeIdlest(int count) {

@@ -6,7 +6,6 @@
 #include "newsd/request_head.h"
 #include "web_page/served_page.h"
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
@@ -18,7 +17,9 @@
 
 #include <functional>
 
+class QSocketNotifier;
 class QTcpServer;
+class QTcpSocket;
 
 class NewsServer : public QObject {
     Q_OBJECT
@@ -89,8 +90,9 @@ private:
     };
 
     void watch(QTcpServer *server);
-    void acceptConnections(QTcpServer *server);
-    void acceptFailed(QTcpServer *server, QAbstractSocket::SocketError error);
+    void acceptConnections(QTcpServer *server, QSocketNotifier *incoming);
+    void adopt(QTcpSocket *socket, quint16 port);
+    void acceptFailed(QTcpServer *server, QSocketNotifier *incoming, int error);
     int closeIdlest(int count);
     void warn(const QString &message);
     void handleHead(HttpConnection *connection, const QByteArray &head);

@@ -9,9 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 #include <unistd.h>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 // Quiet periods: what each waits out. Everything that must happen is waited for as an event.
@@ -139,6 +142,10 @@ private slots:
     void oversizedHeadIsRefused();
     void largeFileIsStreamedWhole();
     void manyConnectionsAtOnce();
+    void headMustArriveInTime_data();
+    void headMustArriveInTime();
+    void answerMayTakeLongerThanTheHead();
+    void clientThatStopsTakingTheAnswerIsDropped();
 
 private:
     QString rootPath() const { return m_dir->filePath(QStringLiteral("root")); }
@@ -593,6 +600,109 @@ void TestNewsServer::manyConnectionsAtOnce() {
         QCOMPARE(got.body, QByteArray("news"));
     }
     QCOMPARE(m_server->requests().size(), 60);
+}
+
+void TestNewsServer::headMustArriveInTime_data() {
+    QTest::addColumn<QList<QByteArray>>("pieces"); // sent kGapMs apart while the connection lasts
+    QTest::addColumn<int>("status");               // 0: closed without a byte
+
+    const QByteArray head = get("/news.htm");
+    QList<QByteArray> bytes;
+    for (const char byte : head)
+        bytes.append(QByteArray(1, byte));
+    QTest::newRow("silent") << QList<QByteArray>() << 0;
+    QTest::newRow("half a head, then nothing") << QList<QByteArray>{head.left(20)} << 408;
+    // Each byte well within the timeout, the whole head far past it.
+    QTest::newRow("a byte at a time") << bytes << 408;
+    QTest::newRow("in pieces, in time") << QList<QByteArray>{head.left(10), head.mid(10)} << 200;
+}
+
+void TestNewsServer::headMustArriveInTime() {
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(int, status);
+    constexpr auto kHeadTimeout = 400ms;
+    constexpr int kGapMs = 100;
+    writeFile(QDir(rootPath()).filePath(QStringLiteral("news.htm")), "news");
+    m_server->setTimeouts({kHeadTimeout, 60s});
+
+    QElapsedTimer timer;
+    timer.start();
+    Client client(m_port);
+    for (const QByteArray &piece : pieces) {
+        if (client.closed())
+            break;
+        client.send(piece);
+        QTest::qWait(kGapMs);
+    }
+    const Reply got = client.finish(5000);
+    QVERIFY(got.closed);
+    QCOMPARE(got.status, status);
+    if (status == 0)
+        QCOMPARE(got.raw, QByteArray());
+    if (status != 200) {
+        // Qt's coarse timers may fire up to 5% early.
+        QVERIFY2(timer.elapsed() >= kHeadTimeout.count() * 95 / 100,
+                 qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kHeadTimeout.count() + 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+}
+
+void TestNewsServer::answerMayTakeLongerThanTheHead() {
+    // Once the head is in, the wait is the server's, not the client's.
+    writeFile(QDir(rootPath()).filePath(QStringLiteral("slow.htm")), "slow");
+    m_server->setTimeouts({200ms, 200ms});
+    m_server->setDelay("/slow.htm", 600);
+    const Reply got = exchange(m_port, get("/slow.htm"));
+    QCOMPARE(got.status, 200);
+    QCOMPARE(got.body, QByteArray("slow"));
+}
+
+void TestNewsServer::clientThatStopsTakingTheAnswerIsDropped() {
+    constexpr auto kSendTimeout = 600ms;
+    // Far more than loopback's socket buffers hold, so that the server has to wait for its reader.
+    constexpr qint64 size = 32 * 1024 * 1024;
+    {
+        QFile file(QDir(rootPath()).filePath(QStringLiteral("big.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray chunk(1024 * 1024, 'x');
+        for (qint64 written = 0; written < size; written += chunk.size())
+            QCOMPARE(file.write(chunk), chunk.size());
+    }
+    m_server->setTimeouts({10s, kSendTimeout});
+
+    // Pauses shorter than the timeout: each read lets the answer go on, to its end.
+    {
+        QTcpSocket client;
+        client.setReadBufferSize(4 * 1024 * 1024); // Qt stops reading from the socket once that is full
+        client.connectToHost(QHostAddress::LocalHost, m_port);
+        client.write(get("/big.pdf"));
+        QByteArray raw;
+        QElapsedTimer timer;
+        timer.start();
+        while (client.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < 20000) {
+            QTest::qWait(150);
+            raw += client.readAll();
+        }
+        raw += client.readAll();
+        const Reply got = parseReply(raw, true);
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.body.size(), size);
+    }
+    // A pause longer than it: the server gives up. What it had sent before still arrives.
+    QTcpSocket client;
+    client.setReadBufferSize(64 * 1024);
+    client.connectToHost(QHostAddress::LocalHost, m_port);
+    client.write(get("/big.pdf"));
+    QTRY_VERIFY(client.bytesAvailable() > 0);
+    QTest::qWait(kSendTimeout.count() * 2 + 300);
+    client.setReadBufferSize(0);
+    qint64 received = 0;
+    while (client.state() == QAbstractSocket::ConnectedState && client.waitForReadyRead(2000))
+        received += client.readAll().size();
+    received += client.readAll().size();
+    QCOMPARE(client.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY2(received < size, qPrintable(QString::number(received)));
 }
 
 QTEST_GUILESS_MAIN(TestNewsServer)
