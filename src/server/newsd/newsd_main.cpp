@@ -18,7 +18,10 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -30,6 +33,27 @@ void printLine(std::FILE *stream, const QString &line) {
 int fail(const QString &message) {
     printLine(stderr, QStringLiteral("newsd: %1").arg(message));
     return 2;
+}
+
+// Every client holds a descriptor, and the soft limit (1024 on most systems) is low for a server;
+// a process may raise it up to the hard limit by itself. Returns the line that says what it did.
+QString raiseOpenFilesLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return QStringLiteral("cannot read the limit of open files: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const rlim_t before = limit.rlim_cur;
+    // The kernel refuses "unlimited" for open files; a million is what it allows by default.
+    const rlim_t ceiling = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
+    if (before >= ceiling)
+        return QStringLiteral("up to %1 open files").arg(before);
+    limit.rlim_cur = ceiling;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return QStringLiteral("up to %1 open files (cannot raise it to %2: %3)")
+            .arg(before)
+            .arg(ceiling)
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("up to %1 open files (raised from %2)").arg(ceiling).arg(before);
 }
 
 int printFeed(const QByteArray &bytes, const QUrl &address, const QByteArray &contentType) {
@@ -201,7 +225,12 @@ int main(int argc, char *argv[]) {
             return fail(site->errorString());
     }
 
+    const QString openFiles = serving ? raiseOpenFilesLimit() : QString();
     NewsServer server;
+    if (serving)
+        printLine(stderr, QStringLiteral("newsd: %1, so up to %2 connections at once")
+                              .arg(openFiles)
+                              .arg(server.maxConnections()));
     server.setRoot(root);
     if (site) {
         server.setPageSource([&site](const QByteArray &path, std::function<void(const ServedPage &)> answer) {
@@ -209,6 +238,8 @@ int main(int argc, char *argv[]) {
         });
     }
     QObject::connect(&server, &NewsServer::logged, [](const QString &line) { printLine(stdout, line); });
+    QObject::connect(&server, &NewsServer::warning,
+                     [](const QString &message) { printLine(stderr, QStringLiteral("newsd: ") + message); });
     for (const int descriptor : handedOver) {
         if (!server.listenDescriptor(descriptor)) {
             printLine(stderr,
