@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -26,11 +27,13 @@ namespace {
 // Descriptors kept from connections: listeners, the event loop, files being sent, feeds being
 // fetched, state being written.
 constexpr qint64 kReservedDescriptors = 128;
-// Closed at once when room is needed: enough for a burst of newcomers, few enough that the
-// connections just accepted keep their chance.
+// Closed at once when room is needed: room for a burst of newcomers, while the connections
+// accepted last keep their chance to send their request.
 constexpr int kCloseBatch = 32;
-// Out of descriptors with nothing left to close: accepting again at once would only fail again.
+// Out of descriptors, the listener rests this long: a table that stays full is not retried in a
+// loop, and the clients wait in the kernel's queue meanwhile.
 constexpr int kAcceptRetryMs = 100;
+// Accepted in one go before the open connections have their turn.
 constexpr int kAcceptRound = 64;
 constexpr qint64 kWarningIntervalMs = 10'000;
 // Connections the kernel completes before we accept them. Qt's 50 drops the SYNs of a burst of
@@ -179,15 +182,17 @@ void NewsServer::watch(QTcpServer *server) {
     // descriptors for that harmless error: it neither stops nor says so, and tries again at full
     // speed for as long as the table stays full.
     server->pauseAccepting();
-    auto *incoming = new QSocketNotifier(server->socketDescriptor(), QSocketNotifier::Read, server);
+    const int descriptor = int(server->socketDescriptor());
+    // A socket handed over by the service manager may block, and an accept with nobody waiting
+    // would then stop the server.
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+    auto *incoming = new QSocketNotifier(descriptor, QSocketNotifier::Read, server);
     connect(incoming, &QSocketNotifier::activated, this,
             [this, server, incoming] { acceptConnections(server, incoming); });
 }
 
 void NewsServer::acceptConnections(QTcpServer *server, QSocketNotifier *incoming) {
     const int listening = int(server->socketDescriptor());
-    // A bounded round: the notifier fires again for the rest, after the open connections had their
-    // turn.
     for (int round = 0; round < kAcceptRound; ++round) {
         const int descriptor = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor < 0) {
