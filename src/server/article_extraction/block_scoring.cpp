@@ -13,6 +13,7 @@ struct Stats {
     int linkChars = 0;
     TextAmount own; // text whose nearest block is this element
     int ownLinkChars = 0;
+    int prose = 0; // text of the subtree's prose paragraphs (enough text, few links)
     double score = 0;
     bool candidate = false;
 };
@@ -160,6 +161,7 @@ ArticleChoice chooseArticle(const DomTree &tree, int preferred, bool useClassWei
         const double ownLinks = std::min(1.0, double(s.ownLinkChars) / length);
         if (ownLinks > 0.5)
             continue; // a row of links, not prose
+        stats[i].prose += length;
         double score = 1 + s.own.commas + std::min(length / 100.0, 3.0);
         if (s.own.cjk * 2 > s.own.chars)
             score += std::min(s.own.stops, 10) * 0.5; // Chinese prose: sentence ends, few spaces
@@ -174,6 +176,10 @@ ArticleChoice chooseArticle(const DomTree &tree, int preferred, bool useClassWei
             target = t.parent;
         }
     }
+    // Prose sums up the tree.
+    for (size_t i = count; i-- > 1;)
+        if (!removed[i])
+            stats[size_t(tree.nodes[i].parent)].prose += stats[i].prose;
     // The best block, its own links discounting it.
     int top = -1;
     double best = -1e9;
@@ -257,6 +263,21 @@ ArticleChoice chooseArticle(const DomTree &tree, int preferred, bool useClassWei
             break;
         top = parent;
     }
+    // An ancestor that adds much prose and few links holds more of the article (an introduction
+    // in a block of its own, the article split around a figure).
+    for (int step = 0; step < 4; ++step) {
+        const int parent = tree.nodes[size_t(top)].parent;
+        if (parent <= 0 || parent == tree.body || top == tree.body)
+            break;
+        const Stats &inner = stats[size_t(top)], &outer = stats[size_t(parent)];
+        const int extraProse = outer.prose - inner.prose;
+        const int extraText = outer.text.weighted() - inner.text.weighted();
+        const int extraLinks = outer.linkChars - inner.linkChars;
+        if (extraProse < std::max(100, inner.prose * 3 / 10) || extraProse * 10 < extraText * 8 ||
+            extraLinks * 10 > extraText)
+            break;
+        top = parent;
+    }
     choice.top = top;
     // Siblings that look like more of the article join it.
     const int parent = tree.nodes[size_t(top)].parent;
@@ -287,7 +308,8 @@ ArticleChoice chooseArticle(const DomTree &tree, int preferred, bool useClassWei
             continue;
         }
         const bool paragraphLike =
-            node.tag == GUMBO_TAG_P || (!isInlineTag(node.tag) && s.own.chars * 10 >= s.text.chars * 9);
+            node.tag == GUMBO_TAG_P || (!isInlineTag(node.tag) && (s.own.chars * 10 >= s.text.chars * 9 ||
+                                                                   s.prose * 10 >= s.text.weighted() * 9));
         if (!paragraphLike)
             continue;
         const int length = s.text.weighted();

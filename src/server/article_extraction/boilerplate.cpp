@@ -396,7 +396,19 @@ void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &t
                     continue;
                 }
             }
-            if (tag == GUMBO_TAG_P || tag == GUMBO_TAG_SPAN || tag == GUMBO_TAG_TD) {
+            // A block of inline content only (a <div> written as a paragraph) is judged as a paragraph.
+            bool blockInside = false;
+            for (const int child : node.children) {
+                const DomNode &c = tree.nodes[size_t(child)];
+                if (c.kind == DomNode::Element && !c.removed && !isInlineTag(c.tag)) {
+                    blockInside = true;
+                    break;
+                }
+            }
+            if (tag == GUMBO_TAG_P || tag == GUMBO_TAG_SPAN || tag == GUMBO_TAG_TD ||
+                (!blockInside &&
+                 (tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_SECTION || tag == GUMBO_TAG_UNKNOWN) &&
+                 c.text.chars > 0)) {
                 // Only what is plainly not prose: a negative name with little text, or a row of links.
                 if ((weight < 0 && length < 200) ||
                     (length > 0 && c.linkChars * 10 > length * 9 && length < 200 && tag != GUMBO_TAG_TD))
