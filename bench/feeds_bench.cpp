@@ -153,7 +153,8 @@ int main(int argc, char *argv[]) {
         process.setStandardErrorFile(log);
         QElapsedTimer timer;
         timer.start();
-        process.start(newsd, {QStringLiteral("--feeds"), file.fileName(), QStringLiteral("--out"), out});
+        process.start(newsd, {QStringLiteral("--feeds"), file.fileName(), QStringLiteral("--links"),
+                              QStringLiteral("original"), QStringLiteral("--out"), out});
         if (!process.waitForStarted())
             return 2;
         bool complete = false;

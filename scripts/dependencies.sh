@@ -4,6 +4,8 @@ lumora_packages=(
   cmake ninja-build g++ make pkgconf
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev libxcb1-dev
   libxml2-dev       # the news server reads feeds with libxml2
+  libgumbo-dev      # ... and web pages with gumbo, an HTML5 parser
+  libicu-dev        # ... and detects their character sets with ICU (Qt's own ICU)
   xvfb xauth
   fonts-wqy-zenhei
   librsvg2-bin      # rsvg-convert: the menu icon's sizes, rendered from its SVG
@@ -23,6 +25,7 @@ lumora_test_packages=(
   poppler-utils
   dbus-daemon at-spi2-core python3-pyatspi
   systemd python3 curl
+  clang-tidy
 )
 
 # Clang with libFuzzer and its sanitizer runtimes, and the symbolizer that names the frames in

@@ -9,8 +9,12 @@
 #include "headline_pages/page_markup.h"
 #include "headline_pages/status_page.h"
 
+#include "article_site/article_site.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -103,7 +107,7 @@ bool FeedSite::start() {
     if (!m_settings.once && !m_settings.outFolder.isEmpty())
         m_writeSoon.start();
     if (m_settings.once && roundDone())
-        QTimer::singleShot(0, this, &FeedSite::writeOut);
+        QTimer::singleShot(0, this, &FeedSite::writeOnceArticlesAreIn);
     return true;
 }
 
@@ -133,6 +137,7 @@ void FeedSite::applyFeedsFile(const QByteArray &content) {
     for (const QString &page : categoryPages())
         pageChanged(page);
     pageChanged(StatusPageName);
+    updateArticles();
     schedule();
 }
 
@@ -198,7 +203,7 @@ void FeedSite::fetched(const QString &address, const FetchResult &result) {
     m_triedThisRun.insert(address);
     feedChanged(address);
     if (m_settings.once && roundDone()) {
-        writeOut();
+        writeOnceArticlesAreIn();
         return;
     }
     schedule();
@@ -242,6 +247,7 @@ void FeedSite::keepRecord(const FeedRecord &record) {
 }
 
 void FeedSite::feedChanged(const QString &address) {
+    updateArticles();
     for (const FeedEntry &entry : std::as_const(m_entries))
         if (entry.address == address)
             pageChanged(entry.page);
@@ -264,21 +270,48 @@ void FeedSite::pageChanged(const QString &page) {
         m_writeSoon.start();
 }
 
-ServedPage FeedSite::buildPage(const QString &page) const {
-    const QString caption = categoryCaption(page);
-    const QStringList addresses = feedsOf(page);
+QList<Headline> FeedSite::headlinesOf(const QString &page, QDateTime *updated) const {
     QList<FeedItems> feeds;
-    QDateTime updated;
-    for (const QString &address : addresses) {
+    for (const QString &address : feedsOf(page)) {
         const FeedRecord &record = m_records[address];
         feeds.append({record.title.isEmpty() ? hostOf(address) : record.title,
-                      keptItems(record.items, keepWordsFor(m_entries, page, address))});
-        if (record.lastSuccess.isValid() && (!updated.isValid() || record.lastSuccess > updated))
-            updated = record.lastSuccess;
+                      keptItems(record.items, keepWordsFor(m_entries, page, address)), address});
+        if (updated && record.lastSuccess.isValid() && (!updated->isValid() || record.lastSuccess > *updated))
+            *updated = record.lastSuccess;
     }
-    const QList<Headline> headlines = mergeHeadlines(feeds, m_settings.maxHeadlines);
+    return mergeHeadlines(feeds, m_settings.maxHeadlines,
+                          QDateTime::currentDateTimeUtc().addDays(-FreshDays));
+}
+
+// A headline opens the article's clean page on this server, where there is one to open: always
+// when serving (the page is made when asked for), only for articles already kept in a file.
+QList<Headline> FeedSite::linked(QList<Headline> headlines, bool forFile) const {
+    if (!m_articles || m_settings.links == Links::Original)
+        return headlines;
+    for (Headline &headline : headlines)
+        if (!forFile || m_articles->hasArticle(headline.link))
+            headline.link = ArticleSite::pagePath(headline.link);
+    return headlines;
+}
+
+void FeedSite::updateArticles() {
+    if (!m_articles)
+        return;
+    QList<ArticleItem> items;
+    for (const QString &page : categoryPages())
+        for (const Headline &headline : headlinesOf(page, nullptr))
+            items.append({headline.link, headline.source, headline.feedAddress,
+                          m_feedPeers.value(headline.feedAddress)});
+    m_articles->setItems(items);
+}
+
+ServedPage FeedSite::buildPage(const QString &page, bool forFile) const {
+    const QString caption = categoryCaption(page);
+    const QStringList addresses = feedsOf(page);
+    QDateTime updated;
+    const QList<Headline> headlines = headlinesOf(page, &updated);
     if (!headlines.isEmpty())
-        return headlinePage(caption, headlines, updated);
+        return headlinePage(caption, linked(headlines, forFile), updated);
 
     if (addresses.isEmpty())
         return noticePage(
@@ -320,8 +353,12 @@ ServedPage FeedSite::buildStatus() const {
     for (const FeedEntry &entry : m_entries) {
         const FeedRecord &record = m_records[entry.address];
         const qint64 due = m_plan.dueAt(entry.address);
+        QDateTime newest;
+        for (const FeedItem &item : record.items)
+            if (const QDateTime time = itemTime(item); time.isValid() && (!newest.isValid() || time > newest))
+                newest = time;
         feeds.append({entry.page, entry.address, record.lastSuccess, record.lastFailure,
-                      record.failure.chinese(), record.failuresInARow, int(record.items.size()),
+                      record.failure.chinese(), record.failuresInARow, int(record.items.size()), newest,
                       due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due)});
     }
     return statusPage(m_settings.feedsFile, feeds, m_problems, QDateTime::currentDateTime());
@@ -377,6 +414,21 @@ void FeedSite::answerHolds(const QString &page, bool expired) {
     }
 }
 
+// With once, the articles of the round are waited for, up to a deadline of their own, so that the
+// written headlines can lead to the clean pages written beside them.
+void FeedSite::writeOnceArticlesAreIn() {
+    if (!m_articles || m_articles->waiting() == 0 ||
+        m_articlesDeadline.hasExpired(m_settings.articleWaitMs)) {
+        if (m_articles && m_articles->waiting() > 0)
+            log(QStringLiteral("%1 articles not yet fetched are left out").arg(m_articles->waiting()));
+        writeOut();
+        return;
+    }
+    if (!m_articlesDeadline.isValid())
+        m_articlesDeadline.start();
+    QTimer::singleShot(250, this, &FeedSite::writeOnceArticlesAreIn);
+}
+
 void FeedSite::writeOut() {
     if (m_settings.outFolder.isEmpty()) {
         if (m_settings.once) {
@@ -389,11 +441,26 @@ void FeedSite::writeOut() {
     const QStringList names = m_unwritten.values();
     for (const QString &name : names) {
         QString error;
-        if (writePageFile(m_settings.outFolder, name, pageNow(name).body, &error)) {
+        // A written page links only to the articles written beside it.
+        const QByteArray content = name == StatusPageName ? buildStatus().body : buildPage(name, true).body;
+        if (writePageFile(m_settings.outFolder, name, content, &error)) {
             m_unwritten.remove(name);
         } else {
             ok = false;
             log(QStringLiteral("cannot write %1 in %2: %3").arg(name, m_settings.outFolder, error));
+        }
+    }
+    if (m_articles) {
+        const QHash<QString, ServedPage> files = m_articles->files();
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            QString error;
+            if (QFileInfo::exists(QDir(m_settings.outFolder).filePath(it.key())) &&
+                !it.key().endsWith(u".htm"))
+                continue; // an image does not change once kept
+            if (!writePageFile(m_settings.outFolder, it.key(), it->body, &error)) {
+                ok = false;
+                log(QStringLiteral("cannot write %1 in %2: %3").arg(it.key(), m_settings.outFolder, error));
+            }
         }
     }
     if (m_settings.once) {

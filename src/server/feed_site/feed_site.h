@@ -14,7 +14,9 @@
 #include "headline_pages/headline_merge.h"
 #include "web_page/served_page.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+class ArticleSite;
 class FileWatch;
 
 class FeedSite : public QObject {
@@ -37,6 +40,10 @@ public:
         FetchPlan::Settings plan;
         FetchLimits limits;
         int holdMs = 10000;
+        // Where a headline leads: the article's clean page on this server, or the publisher's.
+        enum class Links { Clean, Original };
+        Links links = Links::Clean;
+        int articleWaitMs = 120000; // with once: how long the articles are waited for
     };
 
     explicit FeedSite(const Settings &settings, QObject *parent = nullptr);
@@ -45,6 +52,8 @@ public:
     // Reads the feeds file and what was kept, and starts fetching. False when the feeds file
     // cannot be read; errorString() says why.
     bool start();
+    // The articles behind the headlines; without them, headlines lead to the publishers.
+    void setArticleSite(ArticleSite *articles) { m_articles = articles; }
     QString errorString() const { return m_error; }
 
     // Answers path ("/sports.htm", "/status.htm") through answer, now or later; false for a path
@@ -80,10 +89,15 @@ private:
     bool waitsForFirstRound(const QString &page) const;
     bool hasHeadlines(const QString &page) const;
     QStringList feedsOf(const QString &page) const;
-    ServedPage buildPage(const QString &page) const;
+    QList<Headline> headlinesOf(const QString &page, QDateTime *updated) const;
+    QList<Headline> linked(QList<Headline> headlines, bool forFile) const;
+    // Tells the article site which items the pages show now.
+    void updateArticles();
+    ServedPage buildPage(const QString &page, bool forFile = false) const;
     ServedPage buildStatus() const;
     void pageChanged(const QString &page);
     void answerHolds(const QString &page, bool expired);
+    void writeOnceArticlesAreIn();
     void writeOut();
     bool roundDone() const;
     void log(const QString &line);
@@ -104,4 +118,7 @@ private:
     QTimer m_writeSoon;
     std::unique_ptr<FileWatch> m_watch;
     bool m_finished = false;
+    ArticleSite *m_articles = nullptr;
+    QElapsedTimer m_articlesDeadline;
+    QHash<QString, QList<QHostAddress>> m_feedPeers; // where each feed was fetched from
 };

@@ -4,5 +4,6 @@
 #include <QByteArray>
 #include <QString>
 
-// False, with error set, when it cannot be written.
+// name may lead into a subfolder ("read/….htm"), which is made. False, with error set, when it
+// cannot be written.
 bool writePageFile(const QString &folder, const QString &name, const QByteArray &content, QString *error);

@@ -10,22 +10,28 @@ namespace {
 
 struct Candidate {
     const FeedItem *item;
-    const QString *source;
+    const FeedItems *feed;
     QDateTime order;
     qsizetype rank; // position in the feeds' own order
 };
 
 } // namespace
 
-QList<Headline> mergeHeadlines(const QList<FeedItems> &feeds, int maxHeadlines) {
+QDateTime itemTime(const FeedItem &item) {
+    if (!item.published.isValid() || (item.seen.isValid() && item.seen < item.published))
+        return item.seen;
+    return item.published;
+}
+
+QList<Headline> mergeHeadlines(const QList<FeedItems> &feeds, int maxHeadlines, const QDateTime &notBefore) {
     std::vector<Candidate> candidates;
     qsizetype rank = 0;
     for (const FeedItems &feed : feeds) {
         for (const FeedItem &item : feed.items) {
-            QDateTime order = item.published;
-            if (!order.isValid() || (item.seen.isValid() && item.seen < order))
-                order = item.seen;
-            candidates.push_back({&item, &feed.source, order, rank++});
+            const QDateTime order = itemTime(item);
+            if (notBefore.isValid() && order.isValid() && order < notBefore)
+                continue;
+            candidates.push_back({&item, &feed, order, rank++});
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
@@ -52,7 +58,8 @@ QList<Headline> mergeHeadlines(const QList<FeedItems> &feeds, int maxHeadlines) 
             seen.insert(idKey);
             seen.insert(idAsLink);
         }
-        headlines.append({item.title, item.link, *candidate.source, item.summary, item.published});
+        headlines.append({item.title, item.link, candidate.feed->source, item.summary, item.published,
+                          candidate.feed->address});
     }
     return headlines;
 }

@@ -12,16 +12,26 @@ struct Headline {
     QString source;
     QString summary;
     QDateTime published; // invalid when the feed gave none
+    QString feedAddress; // the feed it came from, as the feeds file lists it
 };
 
 struct FeedItems {
     QString source; // the feed's name as the page shows it
     QList<FeedItem> items;
+    QString address; // the feed's address, as the feeds file lists it
 };
 
 inline constexpr int DefaultMaxHeadlines = 60;
+// News stays on its page for two weeks; a feed whose newest item is older than one has stopped.
+inline constexpr int FreshDays = 14;
+inline constexpr int StoppedDays = 7;
 
-// feeds in the order the feeds file lists them. An item is ordered by its date, or by when it was
-// first seen when it has none or claims a time after that; ties keep the feeds' own order.
-// An item whose link or id an earlier one has is left out.
-QList<Headline> mergeHeadlines(const QList<FeedItems> &feeds, int maxHeadlines = DefaultMaxHeadlines);
+// When an item came out: its date, or when this server first saw it when it has none or claims a
+// time after that. Invalid when it has neither.
+QDateTime itemTime(const FeedItem &item);
+
+// feeds in the order the feeds file lists them, ordered by itemTime(); ties keep the feeds' own
+// order. An item whose link or id an earlier one has is left out, and so is one that came out
+// before notBefore (when it is valid).
+QList<Headline> mergeHeadlines(const QList<FeedItems> &feeds, int maxHeadlines = DefaultMaxHeadlines,
+                               const QDateTime &notBefore = {});

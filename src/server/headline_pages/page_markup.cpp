@@ -30,12 +30,14 @@ QByteArray escapedHtml(const QString &text) {
     return out;
 }
 
-ServedPage htmlPage(const QByteArray &title, const QByteArray &style, const QByteArray &body) {
+ServedPage htmlPage(const QByteArray &title, const QByteArray &style, const QByteArray &body,
+                    bool ownImages) {
     const QByteArray hash = QCryptographicHash::hash(style, QCryptographicHash::Sha256).toBase64();
     ServedPage page;
     page.contentType = QByteArrayLiteral("text/html; charset=utf-8");
-    page.contentSecurityPolicy =
-        "default-src 'none'; style-src 'sha256-" + hash + "'; base-uri 'none'; form-action 'none'";
+    page.contentSecurityPolicy = "default-src 'none'; style-src 'sha256-" + hash + "';" +
+                                 (ownImages ? " img-src 'self';" : "") +
+                                 " base-uri 'none'; form-action 'none'";
     page.body = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
                 "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
                 page.contentSecurityPolicy +

@@ -13,4 +13,6 @@ QByteArray escapedHtml(const QString &text);
 // (the markup inside <body>). Its policy, decided here, allows this stylesheet and nothing else to
 // run or load: no script, no plug-in, no frame, no image, no form. The head declares the same
 // policy, for a copy of the page read from a file.
-ServedPage htmlPage(const QByteArray &title, const QByteArray &style, const QByteArray &body);
+// With ownImages, the policy also lets the page show images from this server (and nowhere else).
+ServedPage htmlPage(const QByteArray &title, const QByteArray &style, const QByteArray &body,
+                    bool ownImages = false);

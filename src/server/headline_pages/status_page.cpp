@@ -1,6 +1,7 @@
 #include "headline_pages/status_page.h"
 
 #include "feeds/feeds_file.h"
+#include "headline_pages/headline_merge.h"
 #include "headline_pages/headline_page.h"
 #include "headline_pages/page_markup.h"
 
@@ -20,6 +21,16 @@ QByteArray cell(const QString &text, const QByteArray &cls = {}) {
     return (cls.isEmpty() ? QByteArray("<td>") : "<td class=\"" + cls + "\">") + escapedHtml(text) + "</td>";
 }
 
+// A feed that has published nothing for a week has most likely stopped: say so, with the date.
+QByteArray newestCell(const QDateTime &newest, const QDateTime &now) {
+    if (!newest.isValid())
+        return cell(QString());
+    const QString date = newest.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    if (newest < now.addDays(-StoppedDays))
+        return cell(QStringLiteral("停止更新（最新 %1）").arg(date), "bad");
+    return cell(shownTime(newest));
+}
+
 } // namespace
 
 ServedPage statusPage(const QString &feedsFile, const QList<FeedStatus> &feeds, const QStringList &problems,
@@ -34,7 +45,7 @@ ServedPage statusPage(const QString &feedsFile, const QList<FeedStatus> &feeds, 
         html += "</ul>\n";
     }
     html += "<table>\n<tr><th>栏目</th><th>订阅源</th><th>最近成功</th><th>最近错误</th><th>新闻条数</th>"
-            "<th>下次取得</th></tr>\n";
+            "<th>最新新闻</th><th>下次取得</th></tr>\n";
     for (const FeedStatus &feed : feeds) {
         QString error;
         if (feed.lastFailure.isValid()) {
@@ -46,7 +57,7 @@ ServedPage statusPage(const QString &feedsFile, const QList<FeedStatus> &feeds, 
         html += "<tr>" + cell(page) + cell(feed.address, "a") +
                 cell(feed.lastSuccess.isValid() ? shownTime(feed.lastSuccess) : QStringLiteral("从未")) +
                 cell(error, feed.consecutiveFailures > 0 ? "bad" : QByteArray()) +
-                cell(QString::number(feed.headlines), "n") +
+                cell(QString::number(feed.headlines), "n") + newestCell(feed.newestItem, now) +
                 cell(feed.nextFetch.isValid() ? shownTime(feed.nextFetch) : QStringLiteral("正在取得")) +
                 "</tr>\n";
     }

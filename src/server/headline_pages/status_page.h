@@ -1,6 +1,7 @@
 #pragma once
-// The server's own page: every feed it reads, with its last success, its last error and the
-// number of its headlines.
+// The server's own page: every feed it reads, with its last success, its last error, the number
+// of its headlines and its newest one; a feed whose newest item is older than StoppedDays is
+// marked as stopped ("停止更新") with that item's date.
 #include "web_page/served_page.h"
 
 #include <QByteArray>
@@ -15,8 +16,9 @@ struct FeedStatus {
     QDateTime lastFailure; // invalid when never
     QString lastError;     // what went wrong then
     int consecutiveFailures = 0;
-    int headlines = 0;   // items kept from it
-    QDateTime nextFetch; // invalid while it is being fetched
+    int headlines = 0;    // items kept from it
+    QDateTime newestItem; // when its newest item came out; invalid when it has none
+    QDateTime nextFetch;  // invalid while it is being fetched
 };
 
 // feedsFile: where the list came from; problems: the lines of it that were skipped.

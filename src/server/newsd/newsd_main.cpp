@@ -3,6 +3,8 @@
 // shows what a feed holds (--dump-feed) and what article a page holds (--dump-article). Logs every
 // request.
 #include "article_extraction/dump_article.h"
+#include "article_site/article_site.h"
+#include "article_site/extraction_worker.h"
 #include "feed_fetch/feed_fetch.h"
 #include "feed_site/dump_feed.h"
 #include "feed_site/feed_site.h"
@@ -14,6 +16,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -142,13 +145,27 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption pageUrlOption(
         QStringLiteral("url"), QStringLiteral("With --dump-article: the page's own address, for its links."),
         QStringLiteral("URL"));
+    const QCommandLineOption linksOption(
+        QStringLiteral("links"),
+        QStringLiteral("Where headlines lead: \"clean\", the article's own page on this server "
+                       "(the default), or \"original\", the publisher's page."),
+        QStringLiteral("clean|original"), QStringLiteral("clean"));
+    const QCommandLineOption privateNetworkOption(
+        QStringLiteral("private-network"),
+        QStringLiteral("Let articles and images come from private networks (10/8, 172.16/12, "
+                       "192.168/16, 100.64/10, fc00::/7), never from this machine."));
+    QCommandLineOption workerOption(QStringLiteral("extract-worker"));
+    workerOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption charsetOption(QStringLiteral("charset"), {}, QStringLiteral("CHARSET"));
+    charsetOption.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption portOption(
         QStringLiteral("port"), QStringLiteral("Port to listen on; repeat for several, 0 for any free."),
         QStringLiteral("N"));
     const QCommandLineOption bindOption(QStringLiteral("bind"), QStringLiteral("Address to listen on."),
                                         QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     parser.addOptions({rootOption, feedsOption, stateOption, outOption, onceOption, headlinesOption,
-                       refreshOption, dumpOption, dumpArticleOption, pageUrlOption, portOption, bindOption});
+                       refreshOption, dumpOption, dumpArticleOption, pageUrlOption, linksOption,
+                       privateNetworkOption, workerOption, charsetOption, portOption, bindOption});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -163,6 +180,8 @@ int main(int argc, char *argv[]) {
         return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     if (parser.isSet(dumpOption))
         return dumpFeed(app, parser.value(dumpOption));
+    if (parser.isSet(workerOption))
+        return runExtractionWorker(QUrl(parser.value(pageUrlOption)), parser.value(charsetOption).toLatin1());
     if (parser.isSet(dumpArticleOption)) {
         const QUrl pageUrl(parser.value(pageUrlOption), QUrl::StrictMode);
         if (parser.isSet(pageUrlOption) && (!pageUrl.isValid() || pageUrl.isRelative()))
@@ -171,6 +190,8 @@ int main(int argc, char *argv[]) {
     }
     if (parser.isSet(pageUrlOption))
         return fail(QStringLiteral("--url goes with --dump-article"));
+    if (parser.isSet(privateNetworkOption) && parser.value(feedsOption).isEmpty())
+        return fail(QStringLiteral("--private-network goes with --feeds"));
 
     const QString root = parser.value(rootOption);
     const QString feedsFile = parser.value(feedsOption);
@@ -201,6 +222,7 @@ int main(int argc, char *argv[]) {
     if (address.isNull())
         return fail(QStringLiteral("\"%1\" is not an IP address").arg(parser.value(bindOption)));
 
+    std::unique_ptr<ArticleSite> articles;
     std::unique_ptr<FeedSite> site;
     if (!feedsFile.isEmpty()) {
         FeedSite::Settings settings;
@@ -216,7 +238,25 @@ int main(int argc, char *argv[]) {
         if (!ok || refresh < 1 || refresh > 7 * 24 * 3600)
             return fail(QStringLiteral("--refresh takes a number of seconds from 1 to 604800"));
         settings.plan.refreshMs = qint64(refresh) * 1000;
+        const QString links = parser.value(linksOption);
+        if (links != u"clean" && links != u"original")
+            return fail(QStringLiteral("--links takes \"clean\" or \"original\""));
+        settings.links =
+            links == u"clean" ? FeedSite::Settings::Links::Clean : FeedSite::Settings::Links::Original;
         site = std::make_unique<FeedSite>(settings);
+        if (settings.links == FeedSite::Settings::Links::Clean) {
+            ArticleSite::Settings articleSettings;
+            if (!settings.stateFolder.isEmpty())
+                articleSettings.folder = QDir(settings.stateFolder).filePath(QStringLiteral("articles"));
+            articleSettings.workerProgram = QCoreApplication::applicationFilePath();
+            articleSettings.userAgent = "newsd/" LUMORA_VERSION " (news reader; article fetcher)";
+            articleSettings.allowPrivate = parser.isSet(privateNetworkOption);
+            articles = std::make_unique<ArticleSite>(articleSettings);
+            QObject::connect(articles.get(), &ArticleSite::logLine, [](const QString &line) {
+                printLine(stderr, QStringLiteral("newsd: ") + line);
+            });
+            site->setArticleSite(articles.get());
+        }
         QObject::connect(site.get(), &FeedSite::logLine,
                          [](const QString &line) { printLine(stderr, QStringLiteral("newsd: ") + line); });
         QObject::connect(site.get(), &FeedSite::finished, &app,
@@ -233,9 +273,12 @@ int main(int argc, char *argv[]) {
                               .arg(server.maxConnections()));
     server.setRoot(root);
     if (site) {
-        server.setPageSource([&site](const QByteArray &path, std::function<void(const ServedPage &)> answer) {
-            return site->page(path, std::move(answer));
-        });
+        server.setPageSource(
+            [&site, &articles](const QByteArray &path, std::function<void(const ServedPage &)> answer) {
+                if (articles && path.startsWith("/read/"))
+                    return articles->page(path, std::move(answer));
+                return site->page(path, std::move(answer));
+            });
     }
     QObject::connect(&server, &NewsServer::logged, [](const QString &line) { printLine(stdout, line); });
     QObject::connect(&server, &NewsServer::warning,

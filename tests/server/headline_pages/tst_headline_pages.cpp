@@ -2,6 +2,7 @@
 #include "headline_pages/headline_merge.h"
 #include "headline_pages/headline_page.h"
 #include "headline_pages/page_markup.h"
+#include "headline_pages/status_page.h"
 #include "news_service/news_service.h"
 
 #include <QCryptographicHash>
@@ -51,6 +52,9 @@ private slots:
     void eachArticleOnce();
     void undatedAndFutureItemsByWhenSeen();
     void capsTheNumber();
+    void oldNewsLeaves_data();
+    void oldNewsLeaves();
+    void statusMarksStoppedFeeds();
     void pageShowsHeadlines();
     void nothingFromAFeedBecomesMarkup_data();
     void nothingFromAFeedBecomesMarkup();
@@ -91,6 +95,40 @@ void TestHeadlinePages::undatedAndFutureItemsByWhenSeen() {
     QCOMPARE(titlesOf(mergeHeadlines(feeds)), (QStringList{"undated", "b", "future"}));
 }
 
+void TestHeadlinePages::oldNewsLeaves_data() {
+    QTest::addColumn<int>("publishedDaysAgo"); // -1: no date
+    QTest::addColumn<int>("seenDaysAgo");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("dated 13 days ago") << 13 << 0 << true;
+    QTest::newRow("dated 15 days ago") << 15 << 0 << false;
+    QTest::newRow("undated, first seen yesterday") << -1 << 1 << true;
+    QTest::newRow("undated, first seen 15 days ago") << -1 << 15 << false;
+    // A date in the future counts for nothing: the item is as old as when it was first seen.
+    QTest::newRow("dated two days ahead, first seen 20 days ago") << -2 << 20 << false;
+}
+
+void TestHeadlinePages::oldNewsLeaves() {
+    QFETCH(int, publishedDaysAgo);
+    QFETCH(int, seenDaysAgo);
+    QFETCH(bool, shown);
+    FeedItem old = item("old", "https://a/1", -1);
+    if (publishedDaysAgo != -1)
+        old.published = Noon.addDays(-publishedDaysAgo);
+    old.seen = Noon.addDays(-seenDaysAgo);
+    const QList<FeedItems> feeds{{"A", {old, item("fresh", "https://a/2", 10)}}};
+    const QStringList titles = titlesOf(mergeHeadlines(feeds, DefaultMaxHeadlines, Noon.addDays(-FreshDays)));
+    QCOMPARE(titles.contains("old"), shown);
+    QVERIFY(titles.contains("fresh"));
+}
+
+void TestHeadlinePages::statusMarksStoppedFeeds() {
+    FeedStatus stopped{"games", "https://a.example.org/feed", Noon, {}, {}, 0, 3, Noon.addDays(-8), Noon};
+    FeedStatus alive{"tech", "https://b.example.org/feed", Noon, {}, {}, 0, 3, Noon.addDays(-6), Noon};
+    const QString html = QString::fromUtf8(statusPage("feeds.conf", {stopped, alive}, {}, Noon).body);
+    QCOMPARE(html.count(QStringLiteral("停止更新")), 1);
+    QVERIFY(html.contains(QStringLiteral("停止更新（最新 2024-05-24）")));
+}
+
 void TestHeadlinePages::capsTheNumber() {
     FeedItems feed{"A", {}};
     for (int i = 0; i < 100; ++i)
@@ -127,7 +165,8 @@ void TestHeadlinePages::nothingFromAFeedBecomesMarkup_data() {
 void TestHeadlinePages::nothingFromAFeedBecomesMarkup() {
     QFETCH(QString, text);
     const Headline headline{text, "https://a.example.org/?q=%22%3E", text, text, Noon};
-    const QByteArray html = headlinePage(text, {headline}, Noon).body;
+    const ServedPage page = headlinePage(text, {headline}, Noon);
+    const QByteArray html = page.body;
     // The text comes back only escaped, and every tag on the page is the builder's own.
     QVERIFY(!html.contains(text.toUtf8()));
     QVERIFY(html.contains(escapedHtml(text)));

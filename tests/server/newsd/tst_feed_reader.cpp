@@ -7,6 +7,7 @@
 #include "test_main.h"
 #include "wait_for.h"
 
+#include "article_store/stored_article.h"
 #include "html_view/web_browser.h"
 #include "main_window/run_state.h"
 #include "news_service/news_service.h"
@@ -27,9 +28,20 @@ const QPoint FirstHeadline(100, 34);
 const QPoint SecondHeadline(470, 34);
 const QPoint ThirdHeadline(100, 76);
 
+// A publisher's article: a menu, then paragraphs enough to be an article.
 QByteArray article(const QByteArray &name) {
-    return "<html><head><meta charset='utf-8'><title>" + name + "</title></head><body><h1>" + name +
-           "</h1></body></html>";
+    QByteArray paragraphs;
+    for (int i = 0; i < 5; ++i)
+        paragraphs +=
+            "<p>" + name +
+            QStringLiteral("：澄川市春季植树活动在城东湿地公园举行，来自全市各区的三千多名志愿者参加，"
+                           "共种下树苗一万两千余株。")
+                .toUtf8() +
+            "</p>";
+    return "<html><head><meta charset='utf-8'><title>" + name +
+           "</title></head><body><div class='nav'>"
+           "<a href='/'>首页</a> <a href='/b'>体育</a></div><article><h1>" +
+           name + "</h1>" + paragraphs + "</article></body></html>";
 }
 
 } // namespace
@@ -47,6 +59,12 @@ private:
     QString linkAt(const QPoint &position);
     void showSports(int selectorFirst);
     QString articleAddress(const char *file) const { return m_feeds.baseUrl() + QLatin1String(file); }
+    // The news server's clean page of that article, where the headlines lead.
+    QString cleanAddress(const char *file) const {
+        return QStringLiteral("http://127.0.0.1:%1/read/%2.htm")
+            .arg(LUMORA_TEST_PRIMARY_PORT)
+            .arg(articleKey(articleAddress(file)));
+    }
 
     QTemporaryDir m_dir;
     ScriptedServer m_feeds;
@@ -128,14 +146,18 @@ void FeedReaderTest::showSports(int selectorFirst) {
 
 void FeedReaderTest::headlinesNewestFirstOpenTheirArticles() {
     showSports(1);
-    QCOMPARE(linkAt(FirstHeadline), articleAddress("a3.htm"));
-    QCOMPARE(linkAt(SecondHeadline), articleAddress("a2.htm"));
-    QCOMPARE(linkAt(ThirdHeadline), articleAddress("a1.htm"));
+    QCOMPARE(linkAt(FirstHeadline), cleanAddress("a3.htm"));
+    QCOMPARE(linkAt(SecondHeadline), cleanAddress("a2.htm"));
+    QCOMPARE(linkAt(ThirdHeadline), cleanAddress("a1.htm"));
 
+    // A click shows the clean page in the article pane, titled with the article's title.
+    QSignalSpy titles(m_reader->web2(), &TWebBrowser::OnTitleChange);
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, FirstHeadline);
     QSignalSpy &articles = m_reader->web2Completions();
     QVERIFY(waitFor(
-        [&] { return !articles.isEmpty() && articles.last().at(0).toString() == articleAddress("a3.htm"); }));
+        [&] { return !articles.isEmpty() && articles.last().at(0).toString() == cleanAddress("a3.htm"); }));
+    QVERIFY(
+        waitFor([&] { return !titles.isEmpty() && titles.last().at(0).toString() == QStringLiteral("a3"); }));
     // The headline pane stays on its page.
     QVERIFY(m_reader->web1Completions().last().at(0).toString().endsWith(QLatin1String("/sports.htm")));
 }
@@ -145,8 +167,8 @@ void FeedReaderTest::failingFeedKeepsTheLastGoodHeadlines() {
     m_newsdErrors.clear();
     QVERIFY(waitFor([&] { return m_newsdErrors.contains("sports.xml: failed: HTTP status 500"); }, 10000));
     showSports(1);
-    QCOMPARE(linkAt(FirstHeadline), articleAddress("a3.htm"));
-    QCOMPARE(linkAt(ThirdHeadline), articleAddress("a1.htm"));
+    QCOMPARE(linkAt(FirstHeadline), cleanAddress("a3.htm"));
+    QCOMPARE(linkAt(ThirdHeadline), cleanAddress("a1.htm"));
 }
 
 LUMORA_TEST_MAIN(FeedReaderTest)

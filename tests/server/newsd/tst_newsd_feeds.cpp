@@ -109,7 +109,9 @@ void TestNewsdFeeds::outOnceWritesEveryPageAtomically() {
                feedAddress("/x") + "\n\njingji.htm gopher://x/\njingji.htm " +
                feedAddress("/gb-charset.xml") + "\n");
     QByteArray err;
-    QCOMPARE(runNewsd({"--feeds", path("feeds.conf"), "--out", path("out"), "--once"}, nullptr, &err), 0);
+    QCOMPARE(runNewsd({"--feeds", path("feeds.conf"), "--links", "original", "--out", path("out"), "--once"},
+                      nullptr, &err),
+             0);
     QVERIFY2(err.contains("feeds.conf: line 3: \"not-a-page.htm\""), err.constData());
     QVERIFY2(err.contains("feeds.conf: line 5: \"gopher://x/\""), err.constData());
     QStringList expected{"status.htm"};
@@ -127,7 +129,8 @@ void TestNewsdFeeds::outOnceWritesEveryPageAtomically() {
     QVERIFY(old >= 0);
     m_feeds.setRoute("/sports.xml",
                      ScriptedServer::Route::fixed(200, "application/rss+xml", fixture("atom.xml")));
-    QCOMPARE(runNewsd({"--feeds", path("feeds.conf"), "--out", path("out"), "--once"}), 0);
+    QCOMPARE(runNewsd({"--feeds", path("feeds.conf"), "--links", "original", "--out", path("out"), "--once"}),
+             0);
     m_feeds.setRoute("/sports.xml",
                      ScriptedServer::Route::fixed(200, "application/rss+xml", fixture("rss2-utf8.xml")));
     QByteArray before(64 * 1024, '\0');
@@ -187,7 +190,7 @@ void TestNewsdFeeds::firstRequestStartsTheServer() {
     QProcess service;
     service.start(activate, {"-l", QStringLiteral("127.0.0.1:%1").arg(primary), "-l",
                              QStringLiteral("127.0.0.1:%1").arg(mirror), QStringLiteral(NEWSD_BINARY),
-                             "--feeds", path("feeds.conf"), "--state", path("state")});
+                             "--feeds", path("feeds.conf"), "--links", "original", "--state", path("state")});
     QVERIFY(service.waitForStarted());
     auto cleanup = qScopeGuard([&] {
         service.kill();
