@@ -265,18 +265,21 @@ void TestNewsdLoad::silentAndTricklingClientsDelayNoOne() {
 void TestNewsdLoad::runningOutOfDescriptorsIsSurvived_data() {
     QTest::addColumn<int>("freeDescriptors"); // left to newsd after its start; 0: as prlimit gave
     QTest::addColumn<int>("clients");
+    QTest::addColumn<int>("heldAtMost"); // connections newsd may hold at once
     QTest::addColumn<QByteArray>("logged");
 
-    // A hard limit of 1024 that newsd cannot raise: it makes room before the table is full.
+    // A hard limit of 1024 that newsd cannot raise: it keeps 128 descriptors back and makes room
+    // before the table is full.
     QTest::newRow("more connections than the limit allows")
-        << 0 << 1100 << QByteArray("closed the 32 that had waited longest");
+        << 0 << 1100 << 1024 - 128 << QByteArray("closed the 32 that had waited longest");
     // The limit lowered under the running server: accepting itself fails.
-    QTest::newRow("accept fails") << 40 << 100 << QByteArray("cannot accept a connection");
+    QTest::newRow("accept fails") << 40 << 100 << 40 << QByteArray("cannot accept a connection");
 }
 
 void TestNewsdLoad::runningOutOfDescriptorsIsSurvived() {
     QFETCH(int, freeDescriptors);
     QFETCH(int, clients);
+    QFETCH(int, heldAtMost);
     QFETCH(QByteArray, logged);
     Newsd newsd(m_root.path(), QStringLiteral("1024:1024"));
     QVERIFY2(newsd.port() != 0, newsd.log().constData());
@@ -295,7 +298,8 @@ void TestNewsdLoad::runningOutOfDescriptorsIsSurvived() {
     silent.open(newsd.port(), clients);
     // Connections the server cannot take at once wait in the kernel's queue, or retry their SYN.
     QTRY_COMPARE_WITH_TIMEOUT(silent.connected(), clients, 8000);
-    QVERIFY(openDescriptors(newsd.pid()) <= 1024);
+    QVERIFY2(openDescriptors(newsd.pid()) - baseline <= heldAtMost,
+             qPrintable(QString::number(openDescriptors(newsd.pid()) - baseline)));
 
     // The server made room for this one by closing the silent connections that came first.
     Answer answer = timedGet(newsd.port());
