@@ -81,7 +81,7 @@ ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, co
         article.text = text.split(u'\n', Qt::SkipEmptyParts).join(u"\n\n");
         article.html = htmlOfText(text);
     }
-    article.author = findByline(tree, data, best.top);
+    article.author = findByline(tree, data, best.top, article.title);
     article.published = findPublished(tree, data, best.top, tree.baseUrl);
     if (!data.image.isEmpty()) {
         const QUrl image = tree.resolve(data.image);

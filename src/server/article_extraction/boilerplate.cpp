@@ -440,8 +440,6 @@ void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &t
                 remove = true;
             else if ((c.embeds == 1 && length < 75) || c.embeds > 1)
                 remove = true;
-            else if (list && linkDensity > 0.5)
-                remove = true;
             if (remove)
                 node.removed = true;
         }

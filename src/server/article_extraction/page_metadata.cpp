@@ -120,6 +120,22 @@ bool plausibleName(const QString &name) {
     return true;
 }
 
+// The common Chinese family names, simplified and traditional: a name after 记者 starts with one.
+bool startsWithSurname(const QString &name) {
+    static const QString surnames = QStringLiteral(
+        "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈"
+        "姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤"
+        "常温康施文牛樊葛邢安齐易乔伍庞颜倪庄聂章鲁岳翟殷詹申欧耿关兰焦俞左柳甘祝包宁尚符舒阮柯纪梅童凌毕单季"
+        "裴霍涂成苗谷盛曲翁冉骆蓝路游辛靳管柴蒙鲍华喻祁蒲房滕屈饶解牟艾尤阳时穆农司卓古吉缪简车项连芦麦褚娄窦"
+        "戚岑景党宫费卜冷晏席卫米柏宗瞿桂全佟应臧闵苟邬边卞姬师和仇栾隋商刁沙荣巫寇桑郎甄丛仲虞敖巩明佘池查麻"
+        "苑迟邝官封谈匡鞠惠荆乐冀郁胥南班储原栗燕楚鄢劳谌奚皮粟冼蔺楼盘满闻位厉伊仝区郜海阚花权强帅屠豆朴盖练"
+        "廉禹井祖漆巴丰支卿国狄平计索宣晋相初门云容敬来扈晁芮都普阙浦戈伏鹿薄邸雍辜羊阿乌母裘亓修邰赫杭况那宿"
+        "鲜印逯隆茹诸战慕危玉银亢嵇公哈湛宾戎勾茅利於呼居揭干但尉冶斯元束檀衣信展阴昝智幸奉植衡富尧闭由欧"
+        "張劉陳楊黃趙吳孫馬許韓馮鄧蔣葉蘇呂盧鍾譚陸賈韋鄒閆龍陶賀顧龔萬錢嚴湯溫鄭謝羅蕭歐聶魯關蘭單塗駱藍鮑饒"
+        "時車項蘆婁竇費衛閔鄔邊師欒寧莊齊喬龐顏劉鄺");
+    return !name.isEmpty() && surnames.contains(name.front());
+}
+
 bool isBylineName(const QString &name) {
     return name.contains(u"byline") || name.contains(u"author") || name.contains(u"writer") ||
            name.contains(u"dateline") || name.contains(u"writtenby") || name.contains(u"p-author") ||
@@ -185,7 +201,7 @@ QString findTitle(const DomTree &tree, const StructuredData &data) {
     return title;
 }
 
-QString findByline(const DomTree &tree, const StructuredData &data, int articleTop) {
+QString findByline(const DomTree &tree, const StructuredData &data, int articleTop, const QString &title) {
     if (!data.author.isEmpty())
         return cleanedAuthor(data.author);
     // Elements named byline, author... with short text; rel="author" links.
@@ -254,21 +270,47 @@ QString findByline(const DomTree &tree, const StructuredData &data, int articleT
         nearEnd = tree.nodes[size_t(near)].end;
     }
     for (int kind = 0; kind < 3; ++kind) {
-        QString fallback;
+        // The match nearest the article's start; one near the article beats any elsewhere.
+        QString nearest, fallback;
+        int nearestDistance = INT_MAX;
         QRegularExpressionMatchIterator matches = chineseBylinePattern(kind).globalMatch(flat);
         while (matches.hasNext()) {
             const QRegularExpressionMatch m = matches.next();
             const QString name = m.captured(1).trimmed();
-            if (!plausibleName(name))
+            if (!plausibleName(name) || (kind > 0 && !startsWithSurname(name)))
                 continue;
             const int node = nodeAt(m.capturedStart(1));
-            if (node >= near && node < nearEnd)
-                return name;
-            if (fallback.isEmpty())
+            if (node >= near && node < nearEnd) {
+                const int distance = articleTop >= 0 ? std::abs(node - articleTop) : node;
+                if (distance < nearestDistance) {
+                    nearestDistance = distance;
+                    nearest = name;
+                }
+            } else if (fallback.isEmpty()) {
                 fallback = name;
+            }
         }
+        if (!nearest.isEmpty())
+            return nearest;
         if (!fallback.isEmpty())
             return fallback;
+    }
+    // A name alone on its line just under the title (茉莉; 赵延东、风笑天).
+    if (!title.isEmpty()) {
+        const qsizetype at = flat.indexOf(title.left(12));
+        if (at >= 0) {
+            static const QRegularExpression alone(uR"(^[\p{Han}·]{2,4}(?:[、，,][\p{Han}·]{2,4})*$)"_s);
+            int seen = 0;
+            for (auto it =
+                     std::upper_bound(offsets.begin(), offsets.end(), std::pair<qsizetype, int>(at, INT_MAX));
+                 it != offsets.end() && seen < 4; ++it, ++seen) {
+                const QString text = tree.nodes[size_t(it->second)].text.simplified();
+                if (text.contains(title.left(6)))
+                    continue;
+                if (alone.match(text).hasMatch() && startsWithSurname(text) && plausibleName(text))
+                    return text;
+            }
+        }
     }
     return classFallback;
 }

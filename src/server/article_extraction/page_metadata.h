@@ -10,8 +10,9 @@
 
 QString findTitle(const DomTree &tree, const StructuredData &data);
 
-// articleTop: the chosen article block, -1 when none; its neighbourhood is searched first.
-QString findByline(const DomTree &tree, const StructuredData &data, int articleTop);
+// articleTop: the chosen article block, -1 when none; its neighbourhood is searched first. title:
+// the article's title, under which a name may stand alone.
+QString findByline(const DomTree &tree, const StructuredData &data, int articleTop, const QString &title);
 
 // ISO 8601: "2024-05-01T08:30:00+08:00", "2024-05-01T08:30:00" (zone unknown) or "2024-05-01".
 QString findPublished(const DomTree &tree, const StructuredData &data, int articleTop, const QUrl &pageUrl);
