@@ -219,7 +219,9 @@ QString findByline(const DomTree &tree, const StructuredData &data, int articleT
             name.contains(u"bio"))
             continue;
         QString text = subtreeText(tree, i);
-        if (text.isEmpty() || text.size() > 100)
+        // A name or two, not a block of links or a date.
+        if (text.isEmpty() || text.size() > 100 || text.contains(u'|') || text.count(u' ') > 10 ||
+            std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }) >= 4)
             continue;
         text = cleanedAuthor(text);
         if (text.isEmpty())

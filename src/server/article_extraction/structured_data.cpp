@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <vector>
 
@@ -75,7 +76,12 @@ void fillIfEmpty(QString &field, const QString &value) {
 }
 
 void readJsonLd(const QString &json, StructuredData &data) {
-    const QJsonDocument document = QJsonDocument::fromJson(json.trimmed().toUtf8());
+    // Some pages wrap it in CDATA or a comment, for old browsers.
+    QString text = json.trimmed();
+    for (const auto &[open, close] : {std::pair{u"<![CDATA["_s, u"]]>"_s}, std::pair{u"<!--"_s, u"-->"_s}})
+        if (text.startsWith(open) && text.endsWith(close))
+            text = text.mid(open.size(), text.size() - open.size() - close.size()).trimmed();
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     std::vector<QJsonValue> pending;
     if (document.isArray())
         pending.push_back(document.array());
@@ -128,6 +134,7 @@ StructuredData readStructuredData(const DomTree &tree) {
     StructuredData data;
     // <meta> values by key; the first of each key counts.
     QHash<QString, QString> meta;
+    QSet<QString> propertyKeys;
     QString itempropAuthor, itempropDate, itempropHeadline, itempropImage;
     for (size_t i = 0; i < tree.nodes.size(); ++i) {
         const DomNode &node = tree.nodes[i];
@@ -147,9 +154,18 @@ StructuredData readStructuredData(const DomTree &tree) {
             if (content.isEmpty())
                 continue;
             // property="og:title article:author" names several keys at once.
-            for (const QString &key : metaKey(node).split(u' ', Qt::SkipEmptyParts))
-                if (!meta.contains(key))
+            // property="og:title article:author" names several keys at once; dc:creator is
+            // DC.creator; a property wins over a name.
+            const bool property = node.hasAttribute(u"property");
+            for (QString key : metaKey(node).split(u' ', Qt::SkipEmptyParts)) {
+                if (key.startsWith(u"dc:") || key.startsWith(u"dcterm:") || key.startsWith(u"dcterms:"))
+                    key = key.replace(key.indexOf(u':'), 1, u'.').replace(u"dcterm."_s, u"dcterms."_s);
+                if (!meta.contains(key) || (property && !propertyKeys.contains(key))) {
                     meta.insert(key, content);
+                    if (property)
+                        propertyKeys.insert(key);
+                }
+            }
             continue;
         }
         const QString itemprop = node.attribute(u"itemprop").toLower();
@@ -198,7 +214,7 @@ StructuredData readStructuredData(const DomTree &tree) {
                 first({u"og:title", u"twitter:title", u"dc.title", u"dcterms.title", u"headline"}));
     fillIfEmpty(data.title, itempropHeadline);
     QString metaAuthor =
-        first({u"author", u"article:author", u"dc.creator", u"dcterms.creator", u"parsely-author",
+        first({u"dc.creator", u"dcterms.creator", u"author", u"article:author", u"parsely-author",
                u"sailthru.author", u"byl", u"citation_author", u"og:article:author"});
     if (metaAuthor.startsWith(u"http") || metaAuthor.contains(u"facebook.com"))
         metaAuthor.clear();
