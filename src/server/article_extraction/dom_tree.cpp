@@ -1,5 +1,7 @@
 #include "article_extraction/dom_tree.h"
 
+#include "article_extraction/markup_limits.h"
+
 #include <cstring>
 #include <utility>
 
@@ -34,24 +36,6 @@ QUrl DomTree::resolve(const QString &reference) const {
     return baseUrl.isValid() ? baseUrl.resolved(url) : url;
 }
 
-namespace {
-
-// The attributes anything here reads (gumbo gives their names in lower case); the others are
-// never copied.
-bool isKeptAttribute(const char *name) {
-    static constexpr const char *kept[] = {
-        "class",    "id",         "style",    "hidden",   "aria-hidden",   "role",          "href",
-        "src",      "alt",        "rel",      "type",     "content",       "property",      "name",
-        "itemprop", "http-equiv", "datetime", "data-src", "data-original", "data-lazy-src", "data-url",
-        "charset"};
-    for (const char *k : kept)
-        if (std::strcmp(name, k) == 0)
-            return true;
-    return false;
-}
-
-} // namespace
-
 DomTree parseDom(const QByteArray &utf8, const QUrl &pageUrl) {
     DomTree tree;
     tree.baseUrl = pageUrl;
@@ -78,7 +62,7 @@ DomTree parseDom(const QByteArray &utf8, const QUrl &pageUrl) {
             added.tag = element.tag;
             for (unsigned i = 0; i < element.attributes.length; ++i) {
                 const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
-                if (!isKeptAttribute(attribute->name))
+                if (!isReadAttribute(attribute->name))
                     continue;
                 added.attributes.append(
                     {QString::fromUtf8(attribute->name).toLower(), QString::fromUtf8(attribute->value)});

@@ -23,6 +23,10 @@ bool isNameChar(char c) {
            c == ':' || c == '_' || c == '.';
 }
 
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
 bool isVoid(Name n) {
     switch (n) {
     case pack("area"):
@@ -167,6 +171,18 @@ qsizetype findCloseTag(const char *data, qsizetype size, qsizetype from, const Q
 
 } // namespace
 
+bool isReadAttribute(QByteArrayView name) {
+    static constexpr const char *read[] = {
+        "class",    "id",         "style",    "hidden",   "aria-hidden",   "role",          "href",
+        "src",      "alt",        "rel",      "type",     "content",       "property",      "name",
+        "itemprop", "http-equiv", "datetime", "data-src", "data-original", "data-lazy-src", "data-url",
+        "charset"};
+    for (const char *r : read)
+        if (name.compare(QByteArrayView(r), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
     const char *data = utf8.constData();
     const qsizetype size = utf8.size();
@@ -225,22 +241,54 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
                 nameText += c;
         }
         const Name name = pack(nameText.constData());
-        // The rest of the tag, attributes' quotes respected.
-        char quote = 0;
+        const qsizetype nameEnd = i;
+        // The attributes, quotes respected; only those the extractor reads are kept.
+        QByteArray kept;
+        bool dropped = false;
         bool selfClosing = false;
         while (i < size) {
-            const char c = data[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                if (data[i - 1] == '=' || data[i - 1] == ' ')
-                    quote = c;
-            } else if (c == '>') {
-                selfClosing = data[i - 1] == '/';
-                break;
+            while (i < size && (isSpace(data[i]) || data[i] == '/')) {
+                selfClosing = data[i] == '/';
+                ++i;
             }
-            ++i;
+            if (i >= size || data[i] == '>')
+                break;
+            selfClosing = false;
+            const qsizetype nameStart = i;
+            ++i; // a first '=' belongs to the name
+            while (i < size && !isSpace(data[i]) && data[i] != '/' && data[i] != '>' && data[i] != '=')
+                ++i;
+            const qsizetype attributeNameEnd = i;
+            qsizetype j = i;
+            while (j < size && isSpace(data[j]))
+                ++j;
+            if (j < size && data[j] == '=') {
+                ++j;
+                while (j < size && isSpace(data[j]))
+                    ++j;
+                if (j < size && (data[j] == '"' || data[j] == '\'')) {
+                    const void *close = std::memchr(data + j + 1, data[j], size_t(size - j - 1));
+                    j = close ? static_cast<const char *>(close) - data + 1 : size;
+                } else {
+                    while (j < size && !isSpace(data[j]) && data[j] != '>')
+                        ++j;
+                }
+                i = j;
+            }
+            if (!closing && isReadAttribute(QByteArrayView(data + nameStart, attributeNameEnd - nameStart))) {
+                kept += ' ';
+                kept.append(data + nameStart, i - nameStart);
+            } else {
+                dropped = true;
+            }
+        }
+        if (dropped && !closing && i < size) {
+            // The tag again, with the kept attributes only.
+            drop(start, i + 1);
+            out += '<';
+            out.append(data + start + 1, nameEnd - start - 1);
+            out += kept;
+            out += selfClosing ? "/>" : ">";
         }
         ++i;
         if (closing) {
