@@ -44,7 +44,26 @@ DomTree parseDom(const QByteArray &utf8, const QUrl &pageUrl) {
     GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     if (!output)
         return tree;
-    tree.nodes.reserve(size_t(utf8.size() / 40 + 16));
+    {
+        // The nodes counted first, so that the array is allocated once.
+        size_t count = 1;
+        std::vector<const GumboNode *> stack{output->document};
+        while (!stack.empty()) {
+            const GumboNode *node = stack.back();
+            stack.pop_back();
+            const GumboVector *children =
+                node->type == GUMBO_NODE_DOCUMENT ? &node->v.document.children
+                : (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE)
+                    ? &node->v.element.children
+                    : nullptr;
+            if (!children)
+                continue;
+            count += children->length;
+            for (unsigned i = 0; i < children->length; ++i)
+                stack.push_back(static_cast<const GumboNode *>(children->data[i]));
+        }
+        tree.nodes.reserve(count);
+    }
     tree.nodes.emplace_back(); // the document
     // (gumbo node, our parent) pairs still to visit; children pushed in reverse to keep the order.
     std::vector<std::pair<const GumboNode *, int>> pending;

@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,6 +41,8 @@ private slots:
     void hostileMarkup_data();
     void hostileMarkup();
     void pageWithoutArticle();
+    void limitsAreKept();
+    void concurrentExtraction();
     void jsonRoundTrip();
     void dumpArticleCommand();
 };
@@ -191,6 +197,50 @@ void TestArticleExtraction::pageWithoutArticle() {
         "</body></html>";
     const ExtractedArticle article = extractArticle(menu, QUrl(u"https://example.org/"_s));
     QVERIFY(!article.found());
+}
+
+void TestArticleExtraction::limitsAreKept() {
+    const QByteArray page = fixture(u"english_news.html"_s);
+    // Bytes past maxBytes are never read: the page cut before its article has none.
+    ExtractionLimits limits;
+    limits.maxBytes = page.indexOf("The town council");
+    QVERIFY(!extractArticle(page, QUrl(u"https://example.org/"_s), {}, limits)
+                 .text.contains(u"spring of 2026"_s));
+    // The markup is cut before the element past maxElements and before one nested past maxDepth.
+    limits = {};
+    limits.maxElements = 12;
+    QVERIFY(!extractArticle(page, QUrl(u"https://example.org/"_s), {}, limits)
+                 .text.contains(u"spring of 2026"_s));
+    limits = {};
+    limits.maxDepth = 3;
+    QVERIFY(!extractArticle(page, QUrl(u"https://example.org/"_s), {}, limits)
+                 .text.contains(u"spring of 2026"_s));
+    QVERIFY(extractArticle(page, QUrl(u"https://example.org/"_s)).text.contains(u"spring of 2026"_s));
+}
+
+void TestArticleExtraction::concurrentExtraction() {
+    // Re-entrant: the same pages extracted on four threads at once give what one thread gives.
+    const QStringList files = {u"english_news.html"_s, u"jsonld_news.html"_s, u"gbk_nometa.html"_s,
+                               u"big5_meta.html"_s, u"utf8_zh.html"_s};
+    QList<QByteArray> pages;
+    QList<QByteArray> expected;
+    for (const QString &file : files) {
+        pages << fixture(file);
+        expected << articleJson(extractArticle(pages.last(), QUrl(u"https://example.org/a/"_s)));
+    }
+    std::atomic<int> mismatches = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const qsizetype k = (round + t) % pages.size();
+                if (articleJson(extractArticle(pages[k], QUrl(u"https://example.org/a/"_s))) != expected[k])
+                    ++mismatches;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(mismatches.load(), 0);
 }
 
 void TestArticleExtraction::jsonRoundTrip() {
