@@ -19,7 +19,19 @@ namespace {
 
 constexpr qint64 MaxPageBytes = 5 * 1024 * 1024;
 constexpr int MaxImages = 12;
-// The worker's own ceilings, past which the kernel stops it: memory, and processor time.
+// The worker's own ceilings, past which the kernel stops it: memory, and processor time. Under
+// AddressSanitizer, whose shadow memory alone is far larger, only the time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool LimitWorkerMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool LimitWorkerMemory = false;
+#else
+constexpr bool LimitWorkerMemory = true;
+#endif
+#else
+constexpr bool LimitWorkerMemory = true;
+#endif
 constexpr rlim_t WorkerMemoryBytes = rlim_t(1) << 30;
 constexpr rlim_t WorkerCpuSeconds = 20;
 
@@ -114,8 +126,10 @@ ExtractionJob::ExtractionJob(const QString &program, const QByteArray &page, con
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setStandardErrorFile(QProcess::nullDevice());
     m_process->setChildProcessModifier([] {
-        const rlimit memory{WorkerMemoryBytes, WorkerMemoryBytes};
-        setrlimit(RLIMIT_AS, &memory);
+        if (LimitWorkerMemory) {
+            const rlimit memory{WorkerMemoryBytes, WorkerMemoryBytes};
+            setrlimit(RLIMIT_AS, &memory);
+        }
         const rlimit cpu{WorkerCpuSeconds, WorkerCpuSeconds};
         setrlimit(RLIMIT_CPU, &cpu);
     });

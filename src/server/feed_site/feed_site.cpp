@@ -286,7 +286,7 @@ QList<Headline> FeedSite::headlinesOf(const QString &page, QDateTime *updated) c
 // A headline opens the article's clean page on this server, where there is one to open: always
 // when serving (the page is made when asked for), only for articles already kept in a file.
 QList<Headline> FeedSite::linked(QList<Headline> headlines, bool forFile) const {
-    if (!m_articles || m_settings.links == Links::Original)
+    if (!m_articles || m_settings.links == Settings::Links::Original)
         return headlines;
     for (Headline &headline : headlines)
         if (!forFile || m_articles->hasArticle(headline.link))
@@ -359,7 +359,8 @@ ServedPage FeedSite::buildStatus() const {
                 newest = time;
         feeds.append({entry.page, entry.address, record.lastSuccess, record.lastFailure,
                       record.failure.chinese(), record.failuresInARow, int(record.items.size()), newest,
-                      due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due)});
+                      due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due),
+                      m_articles ? m_articles->refusals(entry.address) : 0});
     }
     return statusPage(m_settings.feedsFile, feeds, m_problems, QDateTime::currentDateTime());
 }

@@ -56,7 +56,10 @@ ServedPage statusPage(const QString &feedsFile, const QList<FeedStatus> &feeds, 
         const QString page = categoryCaption(feed.page) + QStringLiteral(" ") + feed.page;
         html += "<tr>" + cell(page) + cell(feed.address, "a") +
                 cell(feed.lastSuccess.isValid() ? shownTime(feed.lastSuccess) : QStringLiteral("从未")) +
-                cell(error, feed.consecutiveFailures > 0 ? "bad" : QByteArray()) +
+                cell(error + (feed.refusedArticles > 0
+                                  ? QStringLiteral("%1篇文章指向内部网络，未取").arg(feed.refusedArticles)
+                                  : QString()),
+                     feed.consecutiveFailures > 0 || feed.refusedArticles > 0 ? "bad" : QByteArray()) +
                 cell(QString::number(feed.headlines), "n") + newestCell(feed.newestItem, now) +
                 cell(feed.nextFetch.isValid() ? shownTime(feed.nextFetch) : QStringLiteral("正在取得")) +
                 "</tr>\n";

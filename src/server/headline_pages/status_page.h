@@ -16,9 +16,10 @@ struct FeedStatus {
     QDateTime lastFailure; // invalid when never
     QString lastError;     // what went wrong then
     int consecutiveFailures = 0;
-    int headlines = 0;    // items kept from it
-    QDateTime newestItem; // when its newest item came out; invalid when it has none
-    QDateTime nextFetch;  // invalid while it is being fetched
+    int headlines = 0;       // items kept from it
+    QDateTime newestItem;    // when its newest item came out; invalid when it has none
+    QDateTime nextFetch;     // invalid while it is being fetched
+    int refusedArticles = 0; // its articles that pointed inside the network
 };
 
 // feedsFile: where the list came from; problems: the lines of it that were skipped.

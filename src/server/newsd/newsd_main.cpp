@@ -2,6 +2,8 @@
 // (--root) or built from RSS and Atom feeds (--feeds); writes those pages to a folder (--out);
 // shows what a feed holds (--dump-feed) and what article a page holds (--dump-article). Logs every
 // request.
+#include "article_extraction/article_extractor.h"
+#include "article_extraction/article_json.h"
 #include "article_extraction/dump_article.h"
 #include "article_site/article_site.h"
 #include "article_site/extraction_worker.h"
@@ -12,6 +14,8 @@
 #include "feeds/feed_parser.h"
 #include "newsd/news_server.h"
 #include "newsd/systemd_sockets.h"
+#include "safe_fetch/safe_fetch.h"
+#include "safe_fetch/safe_fetcher.h"
 #include "unix_signals/terminate_request.h"
 
 #include <QCommandLineParser>
@@ -102,6 +106,32 @@ int dumpFeed(QCoreApplication &app, const QString &source) {
     return status;
 }
 
+// --dump-article with a web address: the page fetched as articles are (the address is the
+// administrator's own, so its host is trusted), then extracted.
+int dumpArticleFromWeb(QCoreApplication &app, const QUrl &address) {
+    SafeFetcher fetcher("newsd/" LUMORA_VERSION " (news reader; article fetcher)",
+                        ProxyRoute::fromEnvironment());
+    SafeFetchRequest request;
+    request.url = address;
+    request.trust = FetchTrust::forFeed(address);
+    int status = 2;
+    SafeFetch *fetch = fetcher.fetch(request);
+    QObject::connect(fetch, &SafeFetch::finished, &app, [&](const SafeFetchResult &result) {
+        if (result.ok()) {
+            const ExtractedArticle article = extractArticle(result.body, result.finalUrl, result.charset);
+            std::fputs(articleJson(article).append('\n').constData(), stdout);
+            std::fflush(stdout);
+            status = article.found() ? 0 : 1;
+        } else {
+            printLine(stderr,
+                      QStringLiteral("newsd: %1: %2").arg(address.toString(), result.failure.describe()));
+        }
+        app.quit();
+    });
+    app.exec();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -186,6 +216,9 @@ int main(int argc, char *argv[]) {
         const QUrl pageUrl(parser.value(pageUrlOption), QUrl::StrictMode);
         if (parser.isSet(pageUrlOption) && (!pageUrl.isValid() || pageUrl.isRelative()))
             return fail(QStringLiteral("\"%1\" is not an absolute address").arg(parser.value(pageUrlOption)));
+        const QUrl source(parser.value(dumpArticleOption));
+        if (source.scheme() == u"http" || source.scheme() == u"https")
+            return dumpArticleFromWeb(app, source);
         return dumpArticle(parser.value(dumpArticleOption), pageUrl);
     }
     if (parser.isSet(pageUrlOption))

@@ -199,6 +199,9 @@ void TestNewsdArticles::insideAddressesAreNeverReached() {
     }
     QVERIFY(m_inside.requests().isEmpty());
     QVERIFY(m_errors.contains("refused to fetch articles from"));
+    // The status page counts the refusals of the feed.
+    QVERIFY(QString::fromUtf8(get(QStringLiteral("status.htm")).body)
+                .contains(QStringLiteral("篇文章指向内部网络")));
 }
 
 void TestNewsdArticles::articlesOpenWithThePublisherGone() {
