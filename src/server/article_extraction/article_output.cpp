@@ -75,7 +75,7 @@ Mapping mappingOf(GumboTag tag) {
     case GUMBO_TAG_BLOCKQUOTE:
         return {Kind::Block, u"blockquote"};
     case GUMBO_TAG_FIGURE:
-        return {Kind::Block, u"figure"};
+        return {Kind::Paragraph, u"figure"};
     case GUMBO_TAG_TABLE:
         return {Kind::Block, u"table"};
     case GUMBO_TAG_TR:
@@ -172,6 +172,9 @@ private:
     bool autoParagraph = false;
     bool pendingSpace = false;
     std::vector<const char16_t *> inlineTags; // open inline output tags, to close them in order
+    std::vector<Mapping> entered;             // what each open element became
+    int dataTables = 0;                       // open <table>s written as tables
+    int lists = 0;                            // open <ul> and <ol>
 
     void paragraphBreak() {
         while (text.endsWith(u' '))
@@ -226,8 +229,63 @@ private:
         html += escaped(collapsed);
     }
 
+    // A table is written as one when it holds data: two rows or more of two cells or more, no
+    // table inside. A table that lays out the page is left out, its cells written as blocks.
+    bool isDataTable(const DomNode &table) const {
+        if (table.attribute(u"role").compare(u"presentation", Qt::CaseInsensitive) == 0)
+            return false;
+        const int first = int(&table - tree.nodes.data());
+        int rows = 0, widest = 0;
+        for (int i = first + 1; i < table.end; ++i) {
+            const DomNode &n = tree.nodes[size_t(i)];
+            if (n.kind != DomNode::Element)
+                continue;
+            if (n.tag == GUMBO_TAG_TABLE)
+                return false;
+            if (n.tag == GUMBO_TAG_TR) {
+                ++rows;
+                int cells = 0;
+                for (const int c : n.children)
+                    if (tree.nodes[size_t(c)].isElement(GUMBO_TAG_TD) ||
+                        tree.nodes[size_t(c)].isElement(GUMBO_TAG_TH))
+                        ++cells;
+                widest = std::max(widest, cells);
+            }
+        }
+        return rows >= 2 && widest >= 2;
+    }
+
+    // What the element becomes here: table parts only inside a data table, list items only in a list.
+    Mapping mappingHere(const DomNode &node) const {
+        switch (node.tag) {
+        case GUMBO_TAG_TABLE:
+            return isDataTable(node) ? Mapping{Kind::Block, u"table"} : Mapping{Kind::Block, nullptr};
+        case GUMBO_TAG_TR:
+        case GUMBO_TAG_TD:
+        case GUMBO_TAG_TH:
+        case GUMBO_TAG_CAPTION:
+            if (dataTables == 0)
+                return {Kind::Block, nullptr};
+            break;
+        case GUMBO_TAG_LI:
+            if (lists == 0)
+                return {Kind::Paragraph, u"p"};
+            break;
+        default:
+            break;
+        }
+        return mappingOf(node.tag);
+    }
+
     bool enter(const DomNode &node) {
-        const Mapping m = mappingOf(node.tag);
+        const Mapping m = mappingHere(node);
+        if (m.kind == Kind::Block || m.kind == Kind::Paragraph || m.kind == Kind::Inline) {
+            entered.push_back(m);
+            if (m.tag && (node.tag == GUMBO_TAG_TABLE))
+                ++dataTables;
+            if (m.tag && (node.tag == GUMBO_TAG_UL || node.tag == GUMBO_TAG_OL))
+                ++lists;
+        }
         switch (m.kind) {
         case Kind::Skip:
             return false;
@@ -304,7 +362,14 @@ private:
     }
 
     void leave(const DomNode &node) {
-        const Mapping m = mappingOf(node.tag);
+        if (entered.empty())
+            return;
+        const Mapping m = entered.back();
+        entered.pop_back();
+        if (m.tag && node.tag == GUMBO_TAG_TABLE)
+            --dataTables;
+        if (m.tag && (node.tag == GUMBO_TAG_UL || node.tag == GUMBO_TAG_OL))
+            --lists;
         switch (m.kind) {
         case Kind::Inline:
             if (!m.tag)

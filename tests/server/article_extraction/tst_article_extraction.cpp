@@ -41,6 +41,7 @@ private slots:
     void hostileMarkup_data();
     void hostileMarkup();
     void pageWithoutArticle();
+    void htmlShape();
     void limitsAreKept();
     void concurrentExtraction();
     void jsonRoundTrip();
@@ -197,6 +198,38 @@ void TestArticleExtraction::pageWithoutArticle() {
         "</body></html>";
     const ExtractedArticle article = extractArticle(menu, QUrl(u"https://example.org/"_s));
     QVERIFY(!article.found());
+}
+
+void TestArticleExtraction::htmlShape() {
+    // A layout table is not written as a table; a data table is; text in a <div> becomes a <p>;
+    // items outside a list become paragraphs; no script, no style, no event attribute survives.
+    const QByteArray prose =
+        QByteArray("Words of the article, with commas, in a sentence that ends. ").repeated(4);
+    const QByteArray page =
+        "<html><body><table><tr><td><table width=600><tr><td class=content><div>" + prose + "<br>" + prose +
+        "</div><p onclick=\"steal()\">" + prose +
+        "<script>bad()</script><style>p{}</style></p>"
+        "<table><tr><th>Harbour</th><th>Tonnes landed</th></tr><tr><td>Northport</td><td>41</td></tr>"
+        "<tr><td>Southbay</td><td>17</td></tr></table>"
+        "<p>" +
+        prose + "</p></td></tr></table></td></tr></table></body></html>";
+    const ExtractedArticle article = extractArticle(page, QUrl(u"https://example.org/"_s));
+    QVERIFY2(article.html.startsWith(u"<p>Words of the article"_s), qPrintable(article.html));
+    QCOMPARE(article.html.count(u"<table>"_s), 1);
+    QVERIFY2(
+        article.html.contains(
+            u"<table><tr><th>Harbour</th><th>Tonnes landed</th></tr><tr><td>Northport</td><td>41</td></tr>"
+            "<tr><td>Southbay</td><td>17</td></tr></table>"_s),
+        qPrintable(article.html));
+    QVERIFY(article.html.contains(u"ends.<br>Words"_s));
+    for (const QString &bad : {u"script"_s, u"bad()"_s, u"onclick"_s, u"style"_s, u"<div"_s})
+        QVERIFY2(!article.html.contains(bad), qPrintable(article.html));
+    const ExtractedArticle news =
+        extractArticle(fixture(u"english_news.html"_s), QUrl(u"https://example.org/"_s));
+    QVERIFY2(news.html.contains(
+                 u"<figure><img src=\"https://example.org/images/plan.png\" alt=\"The plan\"><figcaption>"
+                 u"The planned bridge, seen from the market.</figcaption></figure>"_s),
+             qPrintable(news.html));
 }
 
 void TestArticleExtraction::limitsAreKept() {
