@@ -228,10 +228,15 @@ bool hasAncestor(const DomTree &tree, int node, GumboTag tag, int depth = 3) {
 
 // Short blocks that are a page's furniture, in Chinese and English.
 const char16_t *const FurniturePhrases[] = {
-    u"责任编辑", u"打印本页", u"关闭窗口", u"【打印】", u"【关闭】",  u"相关链接",
-    u"相关新闻", u"相关文章", u"上一篇",   u"下一篇",   u"版权所有",  u"推荐阅读",
-    u"分享到",   u"返回首页", u"我要评论", u"发表评论", u"网友评论",  u"点击排行",
-    u"热点推荐", u"收藏本文", u"字号：",   u"【字体",   u"Copyright", u"All rights reserved"};
+    u"责任编辑",  u"打印本页",      u"关闭窗口",           u"【打印】",
+    u"【关闭】",  u"相关链接",      u"相关新闻",           u"相关文章",
+    u"上一篇",    u"下一篇",        u"版权所有",           u"推荐阅读",
+    u"分享到",    u"返回首页",      u"我要评论",           u"发表评论",
+    u"网友评论",  u"点击排行",      u"热点推荐",           u"收藏本文",
+    u"字号：",    u"【字体",        u"Copyright",          u"All rights reserved",
+    u"上一页",    u"下一页",        u"返回顶部",           u"扫一扫",
+    u"免责声明",  u"Advertisement", u"Sign up for",        u"Subscribe to",
+    u"Follow us", u"Share this",    u"Recommended for you"};
 
 bool isFurniture(const QString &text) {
     for (const char16_t *phrase : FurniturePhrases)
@@ -303,7 +308,9 @@ void weighNames(DomTree &tree) {
         if (node.kind != DomNode::Element)
             continue;
         const QString className = node.attribute(u"class");
-        const QString id = node.attribute(u"id");
+        QString id = node.attribute(u"id");
+        if (id.count(u'-') >= 3)
+            id.clear(); // a heading's words made into an id ("sharing-with-a-developer") say nothing
         if (className.isEmpty() && id.isEmpty())
             continue;
         const QString key = className + u'#' + id;
@@ -364,6 +371,7 @@ void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &t
     }
     for (const int root : roots) {
         const int end = tree.nodes[size_t(root)].end;
+        const int rootLength = countSubtree(tree, root, inLink, inHeading).text.weighted();
         // Innermost first, so that a block is judged without what was already cut out of it.
         for (int i = end - 1; i > root; --i) {
             DomNode &node = tree.nodes[size_t(i)];
@@ -415,7 +423,8 @@ void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &t
                     node.removed = true;
                 continue;
             }
-            if (weight < 0 && length < 1000) {
+            // A block its name calls boilerplate: cut unless it holds much of the article.
+            if (weight < 0 && (length < 1000 || (length * 10 < rootLength * 4))) {
                 node.removed = true;
                 continue;
             }
