@@ -358,7 +358,6 @@ void removeNonContent(DomTree &tree, bool unlikely) {
 }
 
 void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &title) {
-    Q_UNUSED(title);
     const size_t count = tree.nodes.size();
     std::vector<quint8> inLink(count, 0), inHeading(count, 0), gone(count, 0);
     for (size_t i = 1; i < count; ++i) {
@@ -379,6 +378,17 @@ void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &t
                 continue;
             const GumboTag tag = node.tag;
             const int weight = classIdWeight(node);
+            // The title repeated as a heading: the reader shows the title already.
+            if ((tag == GUMBO_TAG_H1 || tag == GUMBO_TAG_H2) && !title.isEmpty()) {
+                const QString heading = subtreeText(tree, i);
+                if (!heading.isEmpty() &&
+                    (heading == title || ((title.contains(heading) || heading.contains(title)) &&
+                                          std::min(heading.size(), title.size()) * 4 >=
+                                              std::max(heading.size(), title.size()) * 3))) {
+                    node.removed = true;
+                    continue;
+                }
+            }
             if (tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6) {
                 const SubtreeCounts c = countSubtree(tree, i, inLink, inHeading);
                 if (weight < 0 || (c.text.chars > 0 && c.linkChars > c.text.weighted() / 3))
