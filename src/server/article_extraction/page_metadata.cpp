@@ -14,15 +14,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Patterns are built once per call site; QRegularExpression is safe to share for matching.
+// Each pattern is compiled once per thread (thread_local): no matcher is shared between threads.
 const QRegularExpression &numericDatePattern() {
-    static const QRegularExpression pattern(
+    static thread_local const QRegularExpression pattern(
         uR"((?<![\d])((?:19|20)\d\d)\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})(?:\s*日)?(?![\d])(?:[^\d\n]{0,12}?(\d{1,2})\s*[:：时]\s*(\d{2})(?:\s*[:：分]\s*(\d{2}))?)?)"_s);
     return pattern;
 }
 
 const QRegularExpression &englishDatePattern() {
-    static const QRegularExpression pattern(
+    static thread_local const QRegularExpression pattern(
         uR"(\b(?:(\d{1,2})(?:st|nd|rd|th)?\s+(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\.?,?\s+((?:19|20)\d\d)|(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+((?:19|20)\d\d))\b)"_s,
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
@@ -82,8 +82,8 @@ QString dateInText(const QString &text, bool *withTime = nullptr) {
 
 QString cleanedAuthor(QString name) {
     name = name.simplified();
-    static const QRegularExpression by(uR"(^(?:by|von|par|por|door|di|de)\s*[:：]?\s+)"_s,
-                                       QRegularExpression::CaseInsensitiveOption);
+    static thread_local const QRegularExpression by(uR"(^(?:by|von|par|por|door|di|de)\s*[:：]?\s+)"_s,
+                                                    QRegularExpression::CaseInsensitiveOption);
     name.remove(by);
     if (name.size() > 100)
         return {};
@@ -94,7 +94,7 @@ QString cleanedAuthor(QString name) {
 // then 责任编辑：X. A name ends where the text breaks (space, punctuation, a bracket, "/文").
 const QRegularExpression &chineseBylinePattern(int kind) {
     static const QString end = uR"((?=[\s\x{3000})）\]】/／,，。;；|:：]|$|报道|報導|摄|攝|文))"_s;
-    static const QRegularExpression patterns[3] = {
+    static thread_local const QRegularExpression patterns[3] = {
         QRegularExpression(
             uR"((?:作\s*者|撰\s*文|[发發]\s*布\s*[者人]|[发發]\s*表\s*者|[发發]\s*帖\s*人|[楼樓]\s*主|[发發]文[机機][关關]|原\s*作)\s*[：:]\s*)"_s
             uR"(((?:[\p{Han}·]{2,10}(?:\s*[、，,]\s*[\p{Han}·]{2,4})*|[A-Za-z][A-Za-z .\-]{1,40}[A-Za-z])(?:\s*[(（][^()（）]{1,30}[)）])?))"_s +
@@ -148,7 +148,7 @@ QString normalizedDate(const QString &written) {
     const QString s = written.trimmed();
     if (s.isEmpty())
         return {};
-    static const QRegularExpression iso(
+    static thread_local const QRegularExpression iso(
         uR"(^((?:19|20)\d\d)-(\d\d)-(\d\d)(?:[T ](\d\d):(\d\d)(?::(\d\d)(?:\.\d+)?)?\s*(Z|[+-]\d\d:?\d\d)?)?)"_s);
     const QRegularExpressionMatch m = iso.match(s);
     if (m.hasMatch()) {
@@ -185,7 +185,8 @@ QString findTitle(const DomTree &tree, const StructuredData &data) {
     if (title.isEmpty())
         title = documentTitle;
     // "Headline - Site name": the part a heading repeats, else the longest part.
-    static const QRegularExpression separators(uR"(\s+[|\-–—:»·]\s+|\s*[_|｜]\s*|——|－－|\s+-{1,2}\s+)"_s);
+    static thread_local const QRegularExpression separators(
+        uR"(\s+[|\-–—:»·]\s+|\s*[_|｜]\s*|——|－－|\s+-{1,2}\s+)"_s);
     const QStringList parts = title.split(separators, Qt::SkipEmptyParts);
     if (parts.size() > 1) {
         for (const QString &heading : std::as_const(headings))
@@ -301,7 +302,8 @@ QString findByline(const DomTree &tree, const StructuredData &data, int articleT
     if (!title.isEmpty()) {
         const qsizetype at = flat.indexOf(title.left(12));
         if (at >= 0) {
-            static const QRegularExpression alone(uR"(^[\p{Han}·]{2,4}(?:[、，,][\p{Han}·]{2,4})*$)"_s);
+            static thread_local const QRegularExpression alone(
+                uR"(^[\p{Han}·]{2,4}(?:[、，,][\p{Han}·]{2,4})*$)"_s);
             int seen = 0;
             for (auto it =
                      std::upper_bound(offsets.begin(), offsets.end(), std::pair<qsizetype, int>(at, INT_MAX));
@@ -377,7 +379,7 @@ QString findPublished(const DomTree &tree, const StructuredData &data, int artic
     if (!best.isEmpty() && bestRank >= 10)
         return best;
     // The address: /2005/03/11/, /20050311/, /2005-03-31/.
-    static const QRegularExpression inPath(
+    static thread_local const QRegularExpression inPath(
         uR"(/((?:19|20)\d\d)[-/_]?(0[1-9]|1[0-2])[-/_]?(0[1-9]|[12]\d|3[01])(?:/|\d|[-_.]))"_s);
     const QRegularExpressionMatch m = inPath.match(pageUrl.path());
     if (m.hasMatch()) {
