@@ -43,9 +43,9 @@ curl -fsS --max-time 20 -o /dev/null "$mirror/dists/bookworm/Release" || skip "t
 # put the container in.
 nspawn=(systemd-nspawn -q --register=no)
 [ "$(cat /proc/1/comm)" = systemd ] || nspawn+=(--keep-unit)
-trial=$(timeout 60 "${nspawn[@]}" -D / --volatile=yes --private-network /bin/sh -c 'echo ok' 2>&1) ||
+trial=$(timeout 60 "${nspawn[@]}" -D / --volatile=yes --private-network --console=pipe /bin/sh -c 'echo ok' 2>&1 </dev/null) ||
   skip "systemd-nspawn cannot start a container here: $trial"
-grep -qx ok <<<"$trial" || skip "systemd-nspawn cannot start a container here: $trial"
+grep -q '^ok' <<<"$trial" || skip "systemd-nspawn cannot start a container here: $trial"
 
 # From here on, every failure is the package's or the script's.
 fail() {
@@ -182,10 +182,11 @@ say "booted (systemd is pid $leader)"
 # Processes of the container (its pid namespace) whose name is lumora-newsd.
 pidns=$(readlink "/proc/$leader/ns/pid")
 servers() {
-  local dir
+  local dir comm
   for dir in /proc/[0-9]*; do
-    [ "$(cat "$dir/comm" 2>/dev/null)" = lumora-newsd ] && [ "$(readlink "$dir/ns/pid" 2>/dev/null)" = "$pidns" ] &&
-      echo "${dir#/proc/}"
+    comm=""
+    read -r comm 2>/dev/null <"$dir/comm" || continue
+    [ "$comm" = lumora-newsd ] && [ "$(readlink "$dir/ns/pid" 2>/dev/null)" = "$pidns" ] && echo "${dir#/proc/}"
   done
   return 0
 }
