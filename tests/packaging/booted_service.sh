@@ -151,7 +151,7 @@ cp "$deb" "$run/root/root/lumora.deb"
 # collides with a server running on the machine, and the installed server reaches no feed
 # outside.
 say "booting the container"
-setsid "${nspawn[@]}" -D "$run/root" --boot --private-network --console=passive -M "lumora-boot-$$" \
+"${nspawn[@]}" -D "$run/root" --boot --private-network --console=passive -M "lumora-boot-$$" \
   >"$run/console.log" 2>&1 </dev/null &
 nspawn_pid=$!
 for _ in $(seq 150); do
