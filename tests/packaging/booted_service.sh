@@ -38,7 +38,10 @@ if [ ${#need[@]} -gt 0 ]; then
     >/dev/null 2>&1 || skip "cannot install ${need[*]}"
 fi
 grep -qw overlay /proc/filesystems || modprobe overlay 2>/dev/null || skip "the kernel has no overlayfs"
-curl -fsS --max-time 20 -o /dev/null "$mirror/dists/bookworm/Release" || skip "the Debian mirror $mirror does not answer"
+# With the container's root cached, only new dependencies need the mirror.
+if [ ! -f "$cache/bookworm/.complete" ]; then
+  curl -fsS --max-time 20 -o /dev/null "$mirror/dists/bookworm/Release" || skip "the Debian mirror $mirror does not answer"
+fi
 # Without systemd as this machine's init there is no machined to register with nor a unit to
 # put the container in.
 nspawn=(systemd-nspawn -q --register=no)
@@ -236,6 +239,8 @@ read -r uid euid suid fsuid < <(awk '/^Uid:/ { print $2, $3, $4, $5 }' "/proc/$p
 # systemd's range for dynamic users, and no user of the container's passwd file.
 [ "$uid" -ge 61184 ] && [ "$uid" -le 65519 ] || fail "lumora-newsd's uid $uid is outside the dynamic users' range"
 ! cut -d: -f3 "$run/root/etc/passwd" | grep -qx "$uid" || fail "lumora-newsd's uid $uid is a static user"
+[ "$(readlink "/proc/$leader/root/run/systemd/dynamic-uid/direct:$uid")" = lumora-newsd ] ||
+  fail "the container's systemd has not given uid $uid to lumora-newsd as a dynamic user"
 for port in 8360 8361; do
   holds "$pid" "$(listener $port)" || fail "lumora-newsd does not hold the socket of 127.0.0.1:$port"
 done
