@@ -176,7 +176,7 @@ void TestArticleExtraction::hostileMarkup_data() {
     QTest::newRow("100000-deep tables") << QByteArray("<table><tr><td>").repeated(30000);
     QByteArray binary(300000, '\0');
     for (int i = 0; i < binary.size(); ++i)
-        binary[i] = char((i * 7919 + (i >> 5)) & 0xFF);
+        binary[i] = char((uint(i) * 7919u + (uint(i) >> 5)) & 0xFFu);
     QTest::newRow("binary") << binary;
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("many elements") << prose + QByteArray("<br><i>a</i>").repeated(400000);
