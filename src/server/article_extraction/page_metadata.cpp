@@ -199,6 +199,12 @@ QString findTitle(const DomTree &tree, const StructuredData &data) {
         if (measureText(longest).weighted() >= 10)
             return longest;
     }
+    // No title worth the name ("1", "显示"): the page's first heading of some length.
+    if (measureText(title).weighted() < 6) {
+        for (const QString &heading : std::as_const(headings))
+            if (measureText(heading).weighted() >= 6 && heading.size() <= 200)
+                return heading;
+    }
     return title;
 }
 

@@ -61,7 +61,7 @@ WorkerArticle fromJson(const QByteArray &json) {
     article.published = object.value(QStringLiteral("published")).toString();
     article.text = object.value(QStringLiteral("text")).toString();
     article.html = object.value(QStringLiteral("html")).toString();
-    for (const QJsonValue &image : object.value(QStringLiteral("images")).toArray())
+    for (const auto &image : object.value(QStringLiteral("images")).toArray())
         if (article.images.size() < MaxImages + 1)
             article.images << image.toString();
     article.leadImage = object.value(QStringLiteral("lead_image")).toBool() && !article.images.isEmpty();

@@ -373,7 +373,7 @@ ServedPage FeedSite::pageNow(const QString &name) {
     auto cached = m_pages.constFind(name);
     if (cached != m_pages.cend())
         return *cached;
-    const ServedPage built = buildPage(name);
+    ServedPage built = buildPage(name);
     m_pages.insert(name, built);
     return built;
 }

@@ -11,14 +11,14 @@ struct Headline {
     QString link;
     QString source;
     QString summary;
-    QDateTime published; // invalid when the feed gave none
-    QString feedAddress; // the feed it came from, as the feeds file lists it
+    QDateTime published;      // invalid when the feed gave none
+    QString feedAddress = {}; // the feed it came from, as the feeds file lists it
 };
 
 struct FeedItems {
     QString source; // the feed's name as the page shows it
     QList<FeedItem> items;
-    QString address; // the feed's address, as the feeds file lists it
+    QString address = {}; // the feed's address, as the feeds file lists it
 };
 
 inline constexpr int DefaultMaxHeadlines = 60;

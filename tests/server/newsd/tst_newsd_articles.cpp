@@ -144,7 +144,8 @@ Reply TestNewsdArticles::get(const QString &path) {
     QNetworkRequest request(QUrl(m_base + path));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = m_network.get(request);
-    QTest::qWaitFor([&] { return reply->isFinished(); }, 15000);
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 15000))
+        reply->abort();
     Reply result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
                  reply->rawHeader("Location"), reply->rawHeader("Content-Security-Policy"),
                  reply->rawHeader("Content-Type")};
