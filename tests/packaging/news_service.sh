@@ -51,8 +51,9 @@ primary=$(free_port) mirror=$(free_port)
 arguments=("${command[@]:1}")
 arguments[1]=$work/feeds.conf
 arguments[3]=$work/state # ${STATE_DIRECTORY}
-# The fixture's items lead to invented hosts: the service's headlines here lead to them directly.
-arguments+=(--links original)
+# The fixture's items, from 2024, lead to invented hosts: here the service shows them all, and its
+# headlines lead to them directly.
+arguments+=(--links original --fresh-days 0)
 systemd-socket-activate -l "127.0.0.1:$primary" -l "127.0.0.1:$mirror" "$root${command[0]}" "${arguments[@]}" \
   >"$work/newsd.log" 2>&1 &
 pids+=($!)

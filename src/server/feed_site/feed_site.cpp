@@ -279,8 +279,10 @@ QList<Headline> FeedSite::headlinesOf(const QString &page, QDateTime *updated) c
         if (updated && record.lastSuccess.isValid() && (!updated->isValid() || record.lastSuccess > *updated))
             *updated = record.lastSuccess;
     }
-    return mergeHeadlines(feeds, m_settings.maxHeadlines,
-                          QDateTime::currentDateTimeUtc().addDays(-FreshDays));
+    const QDateTime notBefore = m_settings.freshDays > 0
+                                    ? QDateTime::currentDateTimeUtc().addDays(-m_settings.freshDays)
+                                    : QDateTime();
+    return mergeHeadlines(feeds, m_settings.maxHeadlines, notBefore);
 }
 
 // A headline opens the article's clean page on this server, where there is one to open: always

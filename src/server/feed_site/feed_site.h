@@ -37,6 +37,7 @@ public:
         QString outFolder;   // empty: no pages written
         bool once = false;   // one round: every feed tried once, the pages written, then finished()
         int maxHeadlines = DefaultMaxHeadlines;
+        int freshDays = FreshDays; // items older than this leave the pages; 0: none leaves
         FetchPlan::Settings plan;
         FetchLimits limits;
         int holdMs = 10000;

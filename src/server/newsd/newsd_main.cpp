@@ -175,6 +175,10 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption pageUrlOption(
         QStringLiteral("url"), QStringLiteral("With --dump-article: the page's own address, for its links."),
         QStringLiteral("URL"));
+    const QCommandLineOption freshOption(
+        QStringLiteral("fresh-days"),
+        QStringLiteral("Days an item stays on its page (14); 0 keeps every item a feed still lists."),
+        QStringLiteral("DAYS"), QStringLiteral("14"));
     const QCommandLineOption linksOption(
         QStringLiteral("links"),
         QStringLiteral("Where headlines lead: \"clean\", the article's own page on this server "
@@ -194,7 +198,7 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption bindOption(QStringLiteral("bind"), QStringLiteral("Address to listen on."),
                                         QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     parser.addOptions({rootOption, feedsOption, stateOption, outOption, onceOption, headlinesOption,
-                       refreshOption, dumpOption, dumpArticleOption, pageUrlOption, linksOption,
+                       refreshOption, dumpOption, dumpArticleOption, pageUrlOption, freshOption, linksOption,
                        privateNetworkOption, workerOption, charsetOption, portOption, bindOption});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
@@ -271,6 +275,9 @@ int main(int argc, char *argv[]) {
         if (!ok || refresh < 1 || refresh > 7 * 24 * 3600)
             return fail(QStringLiteral("--refresh takes a number of seconds from 1 to 604800"));
         settings.plan.refreshMs = qint64(refresh) * 1000;
+        settings.freshDays = parser.value(freshOption).toInt(&ok);
+        if (!ok || settings.freshDays < 0 || settings.freshDays > 3650)
+            return fail(QStringLiteral("--fresh-days takes a number of days from 0 to 3650"));
         const QString links = parser.value(linksOption);
         if (links != u"clean" && links != u"original")
             return fail(QStringLiteral("--links takes \"clean\" or \"original\""));

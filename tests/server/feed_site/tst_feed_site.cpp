@@ -83,6 +83,7 @@ std::unique_ptr<FeedSite> TestFeedSite::startSite(int refreshMs, int holdMs) {
     settings.plan.refreshMs = refreshMs;
     settings.limits.timeoutMs = 2000;
     settings.holdMs = holdMs;
+    settings.freshDays = 0; // the fixtures' items are from 2024
     auto site = std::make_unique<FeedSite>(settings);
     if (!site->start())
         qWarning("%s", qPrintable(site->errorString()));

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -85,12 +86,13 @@ void FeedReaderTest::initTestCase() {
     // In the feed's own order the oldest comes first.
     QByteArray feed =
         "<?xml version='1.0' encoding='utf-8'?><rss version='2.0'><channel><title>澄川日报</title>";
-    int hour = 8;
+    int hoursAgo = 3;
     for (const char *name : {"a1", "a2", "a3"})
-        feed += "<item><title>标题 " + QByteArray(name) + "</title><link>" +
-                articleAddress((QByteArray(name) + ".htm").constData()).toLatin1() +
-                "</link><pubDate>Sat, 01 Jun 2024 " + QByteArray::number(hour++) +
-                ":00:00 +0800</pubDate><description>摘要</description></item>";
+        feed +=
+            "<item><title>标题 " + QByteArray(name) + "</title><link>" +
+            articleAddress((QByteArray(name) + ".htm").constData()).toLatin1() + "</link><pubDate>" +
+            QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo--).toString(Qt::RFC2822Date).toLatin1() +
+            "</pubDate><description>摘要</description></item>";
     m_feeds.setRoute("/sports.xml",
                      ScriptedServer::Route::fixed(200, "application/rss+xml", feed + "</channel></rss>"));
 

@@ -109,7 +109,8 @@ void TestNewsdFeeds::outOnceWritesEveryPageAtomically() {
                feedAddress("/x") + "\n\njingji.htm gopher://x/\njingji.htm " +
                feedAddress("/gb-charset.xml") + "\n");
     QByteArray err;
-    QCOMPARE(runNewsd({"--feeds", path("feeds.conf"), "--links", "original", "--out", path("out"), "--once"},
+    QCOMPARE(runNewsd({"--feeds", path("feeds.conf"), "--links", "original", "--fresh-days", "0", "--out",
+                       path("out"), "--once"},
                       nullptr, &err),
              0);
     QVERIFY2(err.contains("feeds.conf: line 3: \"not-a-page.htm\""), err.constData());
@@ -129,7 +130,8 @@ void TestNewsdFeeds::outOnceWritesEveryPageAtomically() {
     QVERIFY(old >= 0);
     m_feeds.setRoute("/sports.xml",
                      ScriptedServer::Route::fixed(200, "application/rss+xml", fixture("atom.xml")));
-    QCOMPARE(runNewsd({"--feeds", path("feeds.conf"), "--links", "original", "--out", path("out"), "--once"}),
+    QCOMPARE(runNewsd({"--feeds", path("feeds.conf"), "--links", "original", "--fresh-days", "0", "--out",
+                       path("out"), "--once"}),
              0);
     m_feeds.setRoute("/sports.xml",
                      ScriptedServer::Route::fixed(200, "application/rss+xml", fixture("rss2-utf8.xml")));
@@ -188,9 +190,10 @@ void TestNewsdFeeds::firstRequestStartsTheServer() {
     const quint16 primary = freePort();
     const quint16 mirror = freePort();
     QProcess service;
-    service.start(activate, {"-l", QStringLiteral("127.0.0.1:%1").arg(primary), "-l",
-                             QStringLiteral("127.0.0.1:%1").arg(mirror), QStringLiteral(NEWSD_BINARY),
-                             "--feeds", path("feeds.conf"), "--links", "original", "--state", path("state")});
+    service.start(activate,
+                  {"-l", QStringLiteral("127.0.0.1:%1").arg(primary), "-l",
+                   QStringLiteral("127.0.0.1:%1").arg(mirror), QStringLiteral(NEWSD_BINARY), "--feeds",
+                   path("feeds.conf"), "--links", "original", "--fresh-days", "0", "--state", path("state")});
     QVERIFY(service.waitForStarted());
     auto cleanup = qScopeGuard([&] {
         service.kill();

@@ -296,7 +296,8 @@ void TestNewsdLoad::runningOutOfDescriptorsIsSurvived() {
     silent.open(newsd.port(), clients);
     // Connections the server cannot take at once wait in the kernel's queue, or retry their SYN.
     QTRY_COMPARE_WITH_TIMEOUT(silent.connected(), clients, 8000);
-    QVERIFY2(openDescriptors(newsd.pid()) - baseline <= heldAtMost,
+    // One more for a moment: a newcomer is accepted before the server closes others for it.
+    QVERIFY2(openDescriptors(newsd.pid()) - baseline <= heldAtMost + 1,
              qPrintable(QString::number(openDescriptors(newsd.pid()) - baseline)));
 
     // The server made room for this one by closing the silent connections that came first.
