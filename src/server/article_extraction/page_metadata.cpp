@@ -60,9 +60,8 @@ QString dateInText(const QString &text, bool *withTime = nullptr) {
     const QRegularExpressionMatch m = numericDatePattern().match(text);
     if (m.hasMatch()) {
         const bool timed = !m.captured(4).isEmpty();
-        const QString iso =
-            isoOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                  timed ? m.captured(4).toInt() : -1, m.captured(5).toInt(), m.captured(6).toInt());
+        QString iso = isoOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                            timed ? m.captured(4).toInt() : -1, m.captured(5).toInt(), m.captured(6).toInt());
         if (!iso.isEmpty()) {
             if (withTime)
                 *withTime = timed;
@@ -314,7 +313,7 @@ QString findByline(const DomTree &tree, const StructuredData &data, int articleT
             for (auto it =
                      std::upper_bound(offsets.begin(), offsets.end(), std::pair<qsizetype, int>(at, INT_MAX));
                  it != offsets.end() && seen < 4; ++it, ++seen) {
-                const QString text = tree.nodes[size_t(it->second)].text.simplified();
+                QString text = tree.nodes[size_t(it->second)].text.simplified();
                 if (text.contains(title.left(6)))
                     continue;
                 if (alone.match(text).hasMatch() && startsWithSurname(text) && plausibleName(text))
@@ -326,7 +325,7 @@ QString findByline(const DomTree &tree, const StructuredData &data, int articleT
 }
 
 QString findPublished(const DomTree &tree, const StructuredData &data, int articleTop, const QUrl &pageUrl) {
-    const QString structured = normalizedDate(data.published);
+    QString structured = normalizedDate(data.published);
     if (!structured.isEmpty())
         return structured;
     const int start = tree.body >= 0 ? tree.body : 0;
@@ -389,7 +388,7 @@ QString findPublished(const DomTree &tree, const StructuredData &data, int artic
         uR"(/((?:19|20)\d\d)[-/_]?(0[1-9]|1[0-2])[-/_]?(0[1-9]|[12]\d|3[01])(?:/|\d|[-_.]))"_s);
     const QRegularExpressionMatch m = inPath.match(pageUrl.path());
     if (m.hasMatch()) {
-        const QString fromPath = isoOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        QString fromPath = isoOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         if (!fromPath.isEmpty())
             return fromPath;
     }

@@ -29,7 +29,7 @@ const QStringList ArticleTypes = {u"article"_s,
 
 bool isArticleType(const QJsonValue &type) {
     if (type.isArray()) {
-        for (const QJsonValue &t : type.toArray())
+        for (const auto &t : type.toArray())
             if (isArticleType(t))
                 return true;
         return false;
@@ -48,7 +48,7 @@ QString names(const QJsonValue &value) {
         return value.toObject().value(u"name").toString().trimmed();
     if (value.isArray()) {
         QStringList all;
-        for (const QJsonValue &v : value.toArray()) {
+        for (const auto &v : value.toArray()) {
             const QString name = names(v);
             if (!name.isEmpty() && !all.contains(name))
                 all << name;
@@ -204,7 +204,7 @@ StructuredData readStructuredData(const DomTree &tree) {
     }
     const auto first = [&meta](std::initializer_list<const char16_t *> keys) {
         for (const char16_t *key : keys) {
-            const QString value = meta.value(QString::fromUtf16(key));
+            QString value = meta.value(QString::fromUtf16(key));
             if (!value.isEmpty())
                 return value;
         }

@@ -263,6 +263,7 @@ void TestArticleExtraction::concurrentExtraction() {
     }
     std::atomic<int> mismatches = 0;
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int round = 0; round < 20; ++round) {
