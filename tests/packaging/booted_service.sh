@@ -78,10 +78,11 @@ else
   fi
   log=$cache/build.log
   rm -f "$tree"/build-boot/lumora_*.deb
+  # The package holds the reader, the server and the files made for installing (icons, manuals).
   # shellcheck disable=SC1091
   if ! (cd "$tree" && source scripts/dependencies.sh && lumora_install_missing &&
         cmake -S . -B build-boot -G Ninja -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Release &&
-        nice -n 10 cmake --build build-boot -j"${LUMORA_BOOT_JOBS:-1}" --target lumora newsd &&
+        nice -n 10 cmake --build build-boot -j"${LUMORA_BOOT_JOBS:-1}" --target lumora newsd lumora_install_files &&
         cd build-boot && cpack -G DEB) >"$log" 2>&1; then
     tail -n 30 "$log"
     fail "building the package failed (whole log: $log)"
