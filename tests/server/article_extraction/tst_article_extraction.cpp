@@ -330,7 +330,7 @@ void TestArticleExtraction::dumpArticleCommand() {
     QVERIFY(out.startsWith("{"));
     QCOMPARE(run({u"--dump-article"_s, dir.filePath(u"missing.html"_s)}), 2);
     QCOMPARE(run({u"--dump-article"_s, dir.path()}), 2);
-    QCOMPARE(run({u"--dump-article"_s, u"https://example.org/page.html"_s}), 2);
+    QCOMPARE(run({u"--dump-article"_s, u"ftp://example.org/page.html"_s}), 2);
     QCOMPARE(run({u"--dump-article"_s, article, u"--url"_s, u"not an address"_s}), 2);
     QCOMPARE(run({u"--url"_s, u"https://example.org/"_s}), 2);
 }
