@@ -22,8 +22,8 @@ int dumpArticle(const QString &fileOrUrl, const QUrl &pageUrl) {
     QString path = fileOrUrl;
     const QUrl asUrl(fileOrUrl);
     if (asUrl.scheme() == u"http" || asUrl.scheme() == u"https")
-        return fail(QStringLiteral("%1: fetching pages over the network is not supported yet; save the page "
-                                   "and give its file, with --url for its address")
+        return fail(QStringLiteral("%1: dumpArticle reads files only; save the page and give its file, with "
+                                   "--url for its address")
                         .arg(fileOrUrl));
     if (asUrl.scheme() == u"file")
         path = asUrl.toLocalFile();
