@@ -219,6 +219,19 @@ SubtreeCounts countSubtree(const DomTree &tree, int node, const std::vector<quin
     return counts;
 }
 
+bool isBylineOrDateline(const DomNode &node) {
+    for (const char16_t *attribute : {u"class", u"id", u"rel", u"itemprop"}) {
+        const QString value = node.attribute(QStringView(attribute)).toLower();
+        if (value.isEmpty() || value.contains(u"bio"))
+            continue;
+        for (const char16_t *part : {u"byline", u"author", u"dateline", u"timestamp", u"publish-date",
+                                     u"post-date", u"pubdate", u"date-published"})
+            if (value.contains(QStringView(part)))
+                return true;
+    }
+    return false;
+}
+
 bool hasAncestor(const DomTree &tree, int node, GumboTag tag, int depth = 3) {
     for (int n = tree.nodes[size_t(node)].parent; n >= 0 && depth-- > 0; n = tree.nodes[size_t(n)].parent)
         if (tree.nodes[size_t(n)].isElement(tag))
@@ -378,6 +391,11 @@ void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &t
                 continue;
             const GumboTag tag = node.tag;
             const int weight = classIdWeight(node);
+            // The byline and the date line: the reader shows them apart from the body.
+            if (isBylineOrDateline(node) && countSubtree(tree, i, inLink, inHeading).text.weighted() < 100) {
+                node.removed = true;
+                continue;
+            }
             // The title repeated as a heading: the reader shows the title already.
             if ((tag == GUMBO_TAG_H1 || tag == GUMBO_TAG_H2) && !title.isEmpty()) {
                 const QString heading = subtreeText(tree, i);

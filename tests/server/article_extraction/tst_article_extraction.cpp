@@ -60,9 +60,12 @@ void TestArticleExtraction::extraction_data() {
     QTest::newRow("english news") << fixture(u"english_news.html"_s)
                                   << u"Council approves the river footbridge"_s << u"Jane Smith"_s
                                   << u"2024-05-01T08:30:00+08:00"_s << u"should open in the spring of 2026"_s
-                                  << QStringList{u"Subscribe to our newsletter"_s, u"Share on Twitter"_s,
-                                                 u"Storm closes the coast road"_s, u"Copyright 2024"_s,
-                                                 u"do not show"_s}
+                                  << QStringList{u"Subscribe to our newsletter"_s,
+                                                 u"Share on Twitter"_s,
+                                                 u"Storm closes the coast road"_s,
+                                                 u"Copyright 2024"_s,
+                                                 u"do not show"_s,
+                                                 u"By Jane"_s}
                                   << u"https://news.example.org/images/bridge.jpg"_s;
     QTest::newRow("json-ld") << fixture(u"jsonld_news.html"_s) << u"Harbour reopens after the storm"_s
                              << u"Ana Lima, Bo Chen"_s << u"2023-09-14T17:05:00+00:00"_s
