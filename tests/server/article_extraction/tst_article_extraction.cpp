@@ -176,6 +176,11 @@ void TestArticleExtraction::hostileMarkup_data() {
     QTest::newRow("100000-deep divs")
         << prose + QByteArray("<div>").repeated(100000) + "deep" + QByteArray("</div>").repeated(100000);
     QTest::newRow("unclosed formatting") << prose + QByteArray("<b><i><font color=red>").repeated(20000);
+    QByteArray fonts = "<div>";
+    for (int i = 0; i < 500; ++i)
+        fonts += "<font color=c" + QByteArray::number(i) + ">";
+    QTest::newRow("formatting reopened in every paragraph")
+        << prose + fonts + "</div>" + QByteArray("<p>x</p>").repeated(20000);
     QTest::newRow("100000-deep tables") << QByteArray("<table><tr><td>").repeated(30000);
     QByteArray binary(300000, '\0');
     for (int i = 0; i < binary.size(); ++i)
