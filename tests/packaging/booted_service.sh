@@ -289,9 +289,14 @@ status=$(fetch http://127.0.0.1:8360/status.htm) || fail "status.htm after the e
 grep -qF http://127.0.0.1:8390/news.xml <<<"$status" || fail "the status page does not list the new feed"
 ! grep -qF "$packaged" <<<"$status" || fail "the status page still lists the removed feed $packaged"
 [ "$(servers)" = "$pid" ] || fail "the edit restarted the server ($pid became $(servers))"
-# What was read is kept in the state folder, written by the server's user.
-kept=$(grep -rlF "$token" "$croot/var/lib/private/lumora-newsd" 2>/dev/null | head -n 1)
-[ -n "$kept" ] || fail "nothing in /var/lib/private/lumora-newsd keeps the new feed's items"
+# What was read is kept in the state folder, a file per feed, written by the server's user.
+kept=""
+for _ in $(seq 25); do
+  kept=$(find "$croot/var/lib/private/lumora-newsd" -maxdepth 1 -type f -exec grep -lF "$token" {} + 2>/dev/null | head -n 1) || true
+  [ -n "$kept" ] && break
+  sleep 0.2
+done
+[ -n "$kept" ] || fail "no file in /var/lib/private/lumora-newsd keeps the new feed's items"
 [ "$(stat -c %u "$kept")" = "$uid" ] || fail "${kept#"$croot"} is not owned by uid $uid"
 say "4. the edit of feeds.conf showed on sports.htm after $took ms; kept in ${kept#"$croot"}"
 
