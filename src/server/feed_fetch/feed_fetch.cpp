@@ -1,19 +1,42 @@
 #include "feed_fetch/feed_fetch.h"
 
+#include "safe_fetch/safe_fetch.h"
+#include "safe_fetch/safe_fetcher.h"
+
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
 
 namespace {
 
-bool isWebScheme(const QUrl &url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https";
-}
-
 QString sizeText(qint64 bytes) {
     return QStringLiteral("%1 KiB").arg((bytes + 1023) / 1024);
+}
+
+// The safe fetcher's reasons in the words of the feeds' own failures.
+FetchFailure feedFailure(const SafeFetchFailure &failure, const FetchLimits &limits) {
+    using Kind = SafeFetchFailure::Kind;
+    switch (failure.kind) {
+    case Kind::None:
+        return {};
+    case Kind::Refused:
+        if (failure.reason == SafeFetchFailure::Reason::InsideAddress)
+            return {FetchFailure::Kind::InsideAddress, failure.address.toString()};
+        return {FetchFailure::Kind::NotWebAddress, {}};
+    case Kind::Timeout:
+        return {FetchFailure::Kind::TimedOut, {}};
+    case Kind::TooLarge: {
+        // "N bytes announced" by the server, or "more than N bytes" read.
+        const qint64 announced = failure.detail.section(u' ', 0, 0).toLongLong();
+        return {FetchFailure::Kind::TooLarge,
+                announced > 0 ? sizeText(announced) : QStringLiteral("> ") + sizeText(limits.maxBytes)};
+    }
+    case Kind::TooManyRedirects:
+        return {FetchFailure::Kind::TooManyRedirects, {}};
+    case Kind::NetworkError:
+        return {FetchFailure::Kind::Network, failure.detail};
+    case Kind::HttpStatus:
+        return {};
+    }
+    return {};
 }
 
 } // namespace
@@ -22,106 +45,42 @@ QByteArray feedUserAgent() {
     return "Lumora-newsd/" + QCoreApplication::applicationVersion().toLatin1() + " (feed reader)";
 }
 
-FeedFetch::FeedFetch(QNetworkAccessManager *network, const QUrl &address, const QByteArray &etag,
+FeedFetch::FeedFetch(SafeFetcher *fetcher, const QUrl &address, const QByteArray &etag,
                      const QByteArray &lastModified, const FetchLimits &limits, QObject *parent)
-    : QObject(parent), m_limits(limits) {
-    m_deadline = new QTimer(this);
-    m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, [this] { fail(FetchFailure::Kind::TimedOut); });
-    if (!isWebScheme(address)) {
-        QMetaObject::invokeMethod(
-            this, [this] { fail(FetchFailure::Kind::NotWebAddress); }, Qt::QueuedConnection);
-        return;
-    }
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(limits.maxRedirects);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setHeader(QNetworkRequest::UserAgentHeader, feedUserAgent());
-    request.setRawHeader("Accept", "application/rss+xml, application/atom+xml, application/rdf+xml, "
-                                   "application/xml;q=0.9, text/xml;q=0.9, */*;q=0.5");
+    : QObject(parent) {
+    SafeFetchRequest request;
+    request.url = address;
+    // The feeds file names the feed: its host may be anywhere, even inside. Where its redirects
+    // lead is judged like any other address.
+    request.trust = FetchTrust::forFeed(address);
+    request.headers = {{"Accept", "application/rss+xml, application/atom+xml, application/rdf+xml, "
+                                  "application/xml;q=0.9, text/xml;q=0.9, */*;q=0.5"}};
     if (!etag.isEmpty())
-        request.setRawHeader("If-None-Match", etag);
+        request.headers.append({"If-None-Match", etag});
     if (!lastModified.isEmpty())
-        request.setRawHeader("If-Modified-Since", lastModified);
-
-    m_reply = network->get(request);
-    m_reply->setParent(this);
-    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
-        if (!isWebScheme(target))
-            fail(FetchFailure::Kind::NotWebAddress);
-    });
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > m_limits.maxBytes)
-            fail(FetchFailure::Kind::TooLarge, sizeText(length.toLongLong()));
-    });
-    connect(m_reply, &QNetworkReply::readyRead, this, &FeedFetch::readBody);
-    connect(m_reply, &QNetworkReply::finished, this, &FeedFetch::finish);
-    m_deadline->start(limits.timeoutMs);
-}
-
-void FeedFetch::readBody() {
-    if (m_done)
-        return;
-    m_body += m_reply->readAll();
-    if (m_body.size() > m_limits.maxBytes)
-        fail(FetchFailure::Kind::TooLarge, QStringLiteral("> ") + sizeText(m_limits.maxBytes));
-}
-
-void FeedFetch::finish() {
-    if (m_done)
-        return;
-    readBody();
-    if (m_done)
-        return;
-    const QVariant statusAttribute = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    const QNetworkReply::NetworkError error = m_reply->error();
-    if (error == QNetworkReply::TooManyRedirectsError)
-        return fail(FetchFailure::Kind::TooManyRedirects);
-    // A redirect to another scheme, or from https down to http.
-    if (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::InsecureRedirectError)
-        return fail(FetchFailure::Kind::NotWebAddress);
-    if (status == 0 || (error != QNetworkReply::NoError && status < 400))
-        return fail(FetchFailure::Kind::Network, m_reply->errorString());
-    if (status == 304) {
+        request.headers.append({"If-Modified-Since", lastModified});
+    request.limits.timeoutMs = limits.timeoutMs;
+    request.limits.maxBytes = limits.maxBytes;
+    request.limits.maxRedirects = limits.maxRedirects;
+    SafeFetch *fetch = fetcher->fetch(request);
+    connect(fetch, &SafeFetch::finished, this, [this, limits](const SafeFetchResult &answer) {
         FetchResult result;
-        result.outcome = FetchResult::Outcome::NotModified;
-        result.finalAddress = m_reply->url();
-        m_done = true;
+        result.finalAddress = answer.finalUrl;
+        result.peer = answer.peerAddress;
+        if (answer.failure.kind == SafeFetchFailure::Kind::HttpStatus) {
+            result.failure = {FetchFailure::Kind::HttpStatus, QString::number(answer.status)};
+        } else if (answer.failure.failed()) {
+            result.failure = feedFailure(answer.failure, limits);
+        } else if (answer.status == 304) {
+            result.outcome = FetchResult::Outcome::NotModified;
+        } else {
+            result.outcome = FetchResult::Outcome::Fetched;
+            result.body = answer.body;
+            result.contentType = answer.header("Content-Type");
+            result.etag = answer.header("ETag");
+            result.lastModified = answer.header("Last-Modified");
+        }
         emit finished(result);
         deleteLater();
-        return;
-    }
-    if (status < 200 || status > 299)
-        return fail(FetchFailure::Kind::HttpStatus, QString::number(status));
-    FetchResult result;
-    result.outcome = FetchResult::Outcome::Fetched;
-    result.body = std::move(m_body);
-    result.contentType = m_reply->rawHeader("Content-Type");
-    result.etag = m_reply->rawHeader("ETag");
-    result.lastModified = m_reply->rawHeader("Last-Modified");
-    result.finalAddress = m_reply->url();
-    m_done = true;
-    m_deadline->stop();
-    emit finished(result);
-    deleteLater();
-}
-
-void FeedFetch::fail(FetchFailure::Kind kind, const QString &detail) {
-    if (m_done)
-        return;
-    m_done = true;
-    m_deadline->stop();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
-    FetchResult result;
-    result.failure = {kind, detail};
-    emit finished(result);
-    deleteLater();
+    });
 }

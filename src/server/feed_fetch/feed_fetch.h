@@ -1,16 +1,16 @@
 #pragma once
 // One fetch of a feed: a conditional GET (ETag, Last-Modified), gzip, a time-out for the whole
-// answer, a cap on its size, at most a few redirects and only to http or https addresses.
+// answer, a cap on its size, at most a few redirects and only to http or https addresses, made by
+// the safe fetcher: no redirect leads inside the network.
 #include "feed_fetch/fetch_failure.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QMetaType>
 #include <QObject>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
+class SafeFetcher;
 
 struct FetchLimits {
     int timeoutMs = 20000;
@@ -26,6 +26,7 @@ struct FetchResult {
     QByteArray etag;
     QByteArray lastModified;
     QUrl finalAddress; // after redirects
+    QHostAddress peer; // the address the answer came from; null through a proxy
     FetchFailure failure;
 };
 
@@ -35,22 +36,11 @@ class FeedFetch : public QObject {
     Q_OBJECT
 public:
     // Starts at once; emits finished exactly once, then deletes itself.
-    FeedFetch(QNetworkAccessManager *network, const QUrl &address, const QByteArray &etag,
+    FeedFetch(SafeFetcher *fetcher, const QUrl &address, const QByteArray &etag,
               const QByteArray &lastModified, const FetchLimits &limits, QObject *parent = nullptr);
 
 signals:
     void finished(const FetchResult &result);
-
-private:
-    void readBody();
-    void finish();
-    void fail(FetchFailure::Kind kind, const QString &detail = {});
-
-    QNetworkReply *m_reply = nullptr;
-    QTimer *m_deadline = nullptr;
-    FetchLimits m_limits;
-    QByteArray m_body;
-    bool m_done = false;
 };
 
 // The User-Agent the fetches send.

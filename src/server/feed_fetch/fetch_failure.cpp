@@ -14,6 +14,7 @@ constexpr Names KindNames[] = {
     {FetchFailure::Kind::NotWebAddress, "not-web-address"},
     {FetchFailure::Kind::HttpStatus, "http-status"},
     {FetchFailure::Kind::Network, "network"},
+    {FetchFailure::Kind::InsideAddress, "inside-address"},
     {FetchFailure::Kind::NotAFeed, "not-a-feed"},
     {FetchFailure::Kind::NoItems, "no-items"},
 };
@@ -36,6 +37,8 @@ QString FetchFailure::chinese() const {
         return QStringLiteral("服务器回答 HTTP %1").arg(detail);
     case Kind::Network:
         return QStringLiteral("无法连接（%1）").arg(detail);
+    case Kind::InsideAddress:
+        return QStringLiteral("地址指向内部网络（%1），未取").arg(detail);
     case Kind::NotAFeed:
         return QStringLiteral("回答不是 RSS 或 Atom 订阅源（%1）").arg(detail);
     case Kind::NoItems:
@@ -60,6 +63,8 @@ QString FetchFailure::english() const {
         return QStringLiteral("HTTP status %1").arg(detail);
     case Kind::Network:
         return QStringLiteral("no answer (%1)").arg(detail);
+    case Kind::InsideAddress:
+        return QStringLiteral("refused: the address is inside the network (%1)").arg(detail);
     case Kind::NotAFeed:
         return QStringLiteral("not an RSS or Atom feed (%1)").arg(detail);
     case Kind::NoItems:

@@ -12,6 +12,7 @@ struct FetchFailure {
         NotWebAddress,    // a redirect to an address that is not http or https
         HttpStatus,       // an answer other than 2xx or 304; detail: the status
         Network,          // no answer: refused, unknown host, TLS, broken; detail: Qt's words
+        InsideAddress,    // a redirect that leads inside the network; detail: the address
         NotAFeed,         // an answer that is no RSS or Atom document; detail: its type or root element
         NoItems,          // a feed without a single item that can be shown
     };

@@ -71,13 +71,13 @@ void takeItems(FeedRecord &record, ParsedFeed &feed, const FetchResult &result, 
 } // namespace
 
 FeedSite::FeedSite(const Settings &settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_store(settings.stateFolder), m_plan(settings.plan) {
+    : QObject(parent), m_settings(settings), m_fetcher(feedUserAgent(), ProxyRoute::fromEnvironment()),
+      m_store(settings.stateFolder), m_plan(settings.plan) {
     m_wake.setSingleShot(true);
     connect(&m_wake, &QTimer::timeout, this, &FeedSite::startDue);
     m_writeSoon.setSingleShot(true);
     m_writeSoon.setInterval(200);
     connect(&m_writeSoon, &QTimer::timeout, this, &FeedSite::writeOut);
-    m_network.setAutoDeleteReplies(false);
 }
 
 FeedSite::~FeedSite() {
@@ -178,7 +178,7 @@ void FeedSite::startDue() {
         // Validators only with items to keep: a 304 must leave something to show.
         const bool conditional = !record.items.isEmpty();
         auto *fetch =
-            new FeedFetch(&m_network, QUrl(address), conditional ? record.etag : QByteArray(),
+            new FeedFetch(&m_fetcher, QUrl(address), conditional ? record.etag : QByteArray(),
                           conditional ? record.lastModified : QByteArray(), m_settings.limits, this);
         connect(fetch, &FeedFetch::finished, this,
                 [this, address](const FetchResult &result) { fetched(address, result); });
@@ -197,6 +197,8 @@ void FeedSite::fetched(const QString &address, const FetchResult &result) {
         return; // no longer listed
     }
     FeedRecord &record = m_records[address];
+    if (!result.peer.isNull())
+        m_feedPeers[address] = {result.peer}; // its articles may come from there too
     const FetchFailure failure = takeUpAnswer(address, record, result);
     keepRecord(record);
     m_plan.done(address, !failure.failed(), nowMs());

@@ -12,12 +12,12 @@
 #include "feed_fetch/fetch_plan.h"
 #include "feeds/feeds_file.h"
 #include "headline_pages/headline_merge.h"
+#include "safe_fetch/safe_fetcher.h"
 #include "web_page/served_page.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -105,7 +105,7 @@ private:
 
     Settings m_settings;
     QString m_error;
-    QNetworkAccessManager m_network;
+    SafeFetcher m_fetcher;
     FeedStore m_store;
     FetchPlan m_plan;
     QList<FeedEntry> m_entries;

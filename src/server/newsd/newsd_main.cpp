@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 
 #include <cerrno>
 #include <cstdio>
@@ -92,7 +91,7 @@ int dumpFeed(QCoreApplication &app, const QString &source) {
     const QUrl address(source);
     if (address.scheme() != u"http" && address.scheme() != u"https")
         return fail(QStringLiteral("\"%1\" is neither a file nor an http or https address").arg(source));
-    QNetworkAccessManager network;
+    SafeFetcher network(feedUserAgent(), ProxyRoute::fromEnvironment());
     int status = 1;
     auto *fetch = new FeedFetch(&network, address, {}, {}, FetchLimits(), &app);
     QObject::connect(fetch, &FeedFetch::finished, &app, [&](const FetchResult &result) {

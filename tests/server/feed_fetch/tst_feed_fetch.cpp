@@ -1,9 +1,9 @@
 // One fetch against a scripted server that answers as real servers do, and as broken ones do.
 #include "feed_fetch/feed_fetch.h"
+#include "safe_fetch/safe_fetcher.h"
 #include "scripted_server.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,13 +38,14 @@ private slots:
     void conditionalRequests();
     void gzipIsDecompressed();
     void redirectsAreFollowedToFive();
+    void redirectInsideIsRefused();
 
 private:
     FetchResult fetch(const QByteArray &path, const QByteArray &etag = {},
                       const QByteArray &lastModified = {});
 
     std::unique_ptr<ScriptedServer> m_server;
-    QNetworkAccessManager m_network;
+    SafeFetcher m_network{feedUserAgent()};
 };
 
 void TestFeedFetch::init() {
@@ -167,6 +168,18 @@ void TestFeedFetch::redirectsAreFollowedToFive() {
     QVERIFY(result.finalAddress.toString().endsWith(QLatin1String("/r6")));
     result = fetch("/r0"); // six
     QCOMPARE(int(result.failure.kind), int(Kind::TooManyRedirects));
+}
+
+// The feeds file trusts the feed's own host, not where its redirects lead.
+void TestFeedFetch::redirectInsideIsRefused() {
+    ScriptedServer inside;
+    QVERIFY(inside.listenAny(QHostAddress(QStringLiteral("127.0.0.2"))) != 0);
+    m_server->setRoute("/feed.xml",
+                       ScriptedServer::Route::redirect(inside.baseUrl().toLatin1() + "feed.xml"));
+    const FetchResult result = fetch("/feed.xml");
+    QCOMPARE(int(result.failure.kind), int(FetchFailure::Kind::InsideAddress));
+    QVERIFY(result.failure.detail.contains(QStringLiteral("127.0.0.2")));
+    QVERIFY(inside.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFeedFetch)
