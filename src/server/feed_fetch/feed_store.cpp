@@ -63,7 +63,7 @@ FeedRecord FeedStore::load(const QString &address) const {
     record.lastFailure = timeOf(object.value(QStringLiteral("lastFailure")));
     record.failure = FetchFailure::fromJson(object.value(QStringLiteral("failure")).toObject());
     record.failuresInARow = object.value(QStringLiteral("failuresInARow")).toInt();
-    for (const QJsonValue &item : object.value(QStringLiteral("items")).toArray())
+    for (const auto &item : object.value(QStringLiteral("items")).toArray())
         record.items.append(itemOf(item.toObject()));
     return record;
 }
