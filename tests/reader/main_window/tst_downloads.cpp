@@ -316,7 +316,7 @@ void DownloadsTest::failedDownloadIsReportedAndLeavesNothing() {
     if (cutShort)
         m_site->primary.setRoute("/file.zip",
                                  ScriptedServer::Route::fixed(200, "application/zip", m_zip.left(1000),
-                                                          {{"Content-Length", "307200"}}));
+                                                              {{"Content-Length", "307200"}}));
     QTemporaryDir temporary;
     const QString where = folder.isEmpty() ? temporary.path() : folder;
     const QString target = where + QStringLiteral("/file.zip");

@@ -209,8 +209,8 @@ void FailoverTest::documentWithoutBodyIsNotJudged() {
     m_site->primary.setRoute(
         "/sports.htm",
         ScriptedServer::Route::fixed(200, "image/svg+xml",
-                                 "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-                                 "<title>picture</title><rect width='10' height='10'/></svg>"));
+                                     "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                     "<title>picture</title><rect width='10' height='10'/></svg>"));
     startReader();
     ErrorBoxCatcher boxes;
     QSignalSpy completions(m_reader->web1(), &TWebBrowser::OnDocumentComplete);
