@@ -8,6 +8,7 @@
 
 namespace {
 const QString kScriptName = QStringLiteral("lumora-frame-report");
+const QString kLookScriptName = QStringLiteral("lumora-news-page-look");
 
 // Changes every run; the report script runs in a world of its own, out of the pages' reach.
 const QString &reportToken() {
@@ -30,6 +31,19 @@ HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage
             [this](const QUrl &origin, Feature feature) {
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
+}
+
+void HtmlPage::setNewsPageLook(bool dark) {
+    for (const QWebEngineScript &old : scripts().find(kLookScriptName))
+        scripts().remove(old);
+    QWebEngineScript script;
+    script.setName(kLookScriptName);
+    script.setSourceCode(PageScripts::newsPageLook(dark));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    scripts().insert(script);
+    if (!url().isEmpty())
+        runJavaScript(script.sourceCode(), QWebEngineScript::ApplicationWorld);
 }
 
 bool HtmlPage::isProgramNavigationTo(const QUrl &url) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The engine page behind a pane: reports every frame's load through a script of our own,
 // which the page's scripts can neither see nor imitate, refuses every permission, and tells
-// the navigations the program asked for from those the page or the user started.
+// the navigations the program asked for from those the page or the user started. It also gives
+// the news server's own pages the skin's look, light or dark.
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -17,6 +18,8 @@ public:
     bool isProgramNavigationTo(const QUrl &url) const;
     // The program's navigation has shown its document (or its error page): it is over.
     void programNavigationEnded() { m_programNavigation.clear(); }
+    // The look of the news server's pages, from now on and on the page shown.
+    void setNewsPageLook(bool dark);
 
 signals:
     // JSON: {"event": "ready"|"load"|"focus", "top": bool, "body": bool, "url": text, "title": text}

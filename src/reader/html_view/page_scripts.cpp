@@ -44,6 +44,27 @@ QString PageScripts::nameDocument(const QString &name) {
         .arg(javaScriptString(name));
 }
 
+QString PageScripts::newsPageLook(bool dark) {
+    return QStringLiteral(R"JS(
+(function () {
+  var look = '%1';
+  function marked() {
+    return !!document.querySelector('head > meta[name="generator"][content="newsd"]');
+  }
+  function apply() { document.documentElement.setAttribute('data-theme', look); }
+  if (document.head && marked()) { apply(); return; }
+  if (document.body) return;
+  // The mark stands in the head; once the body has begun, it will not come.
+  var watch = new MutationObserver(function () {
+    if (marked()) { watch.disconnect(); apply(); }
+    else if (document.body) watch.disconnect();
+  });
+  watch.observe(document, {childList: true, subtree: true});
+})();
+)JS")
+        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+}
+
 QString PageScripts::frameReport(const QString &token) {
     return QStringLiteral(R"JS(
 (function () {%1

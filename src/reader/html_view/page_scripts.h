@@ -12,4 +12,9 @@ QString nameDocument(const QString &name);
 // and reports the frame's DOM-ready, its load and the focus moving into it on the console as
 // token + JSON {"event": "ready"|"load"|"focus", "top": bool, "body": bool, "url": text, "title": text}.
 QString frameReport(const QString &token);
+// Gives a news server's page (marked by its generator meta element) its dark or its light look,
+// through the data-theme attribute its stylesheet keys on; other pages are left as they are. Run
+// at the document's creation, it sets the attribute as soon as the head has shown the mark, before
+// the first paint; run on a shown document, at once.
+QString newsPageLook(bool dark);
 } // namespace PageScripts

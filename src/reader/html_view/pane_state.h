@@ -15,6 +15,8 @@ struct PaneOptions {
     bool printEnabled = false;
     // What the pane shows before one of our local pages has painted.
     QColor backdrop = Qt::white;
+    // The news server's pages in their dark look (a dark skin) rather than their light one.
+    bool darkNewsPages = false;
     // The zoom the pane shows its pages at, until its engine is up.
     double zoomFactor = 1.0;
     // Documents titled standInTitle are named standInName for assistive technology.

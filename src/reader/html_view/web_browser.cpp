@@ -111,6 +111,7 @@ void TWebBrowser::startEngine() {
     m_page = new HtmlPage(engineProfile(), nullptr);
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows,
                                      m_options.scriptPopupsAllowed);
+    m_page->setNewsPageLook(m_options.darkNewsPages);
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
     m_view->setZoomFactor(m_options.zoomFactor);
@@ -147,6 +148,12 @@ void TWebBrowser::setScriptPopupsAllowed(bool allowed) {
     m_options.scriptPopupsAllowed = allowed;
     if (m_page)
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, allowed);
+}
+
+void TWebBrowser::setDarkNewsPages(bool dark) {
+    m_options.darkNewsPages = dark;
+    if (m_page)
+        m_page->setNewsPageLook(dark);
 }
 
 void TWebBrowser::setProgressColors(const QColor &start, const QColor &end) {

@@ -62,6 +62,9 @@ public:
     // The colour the pane shows before one of our local pages has painted: that of what lies
     // around it, so that the pane does not flash. Remote pages start white, as usual.
     void setBackdropColor(const QColor &color) { m_options.backdrop = color; }
+    // The news server's pages (the headline pages, its clean articles) in their dark look, as a
+    // dark skin wants, or their light one; the publishers' pages keep their own.
+    void setDarkNewsPages(bool dark);
     // The colours of the line that shows a slow page's progress at the pane's top edge, from its
     // left end to its right (the skin's title bar gradient).
     void setProgressColors(const QColor &start, const QColor &end);

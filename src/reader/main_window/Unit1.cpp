@@ -212,9 +212,11 @@ void TForm1::showEvent(QShowEvent *event) {
     // frame's colour (the skin's) around them.
     m_ui->web1->setBackdropColor(m_ui->suiForm1->color());
     m_ui->web2->setBackdropColor(m_ui->suiForm1->color());
-    for (TWebBrowser *pane : {m_ui->web1, m_ui->web2})
+    for (TWebBrowser *pane : {m_ui->web1, m_ui->web2}) {
         pane->setProgressColors(m_ui->suiForm1->titleBarLook().gradientStart,
                                 m_ui->suiForm1->titleBarLook().gradientEnd);
+        pane->setDarkNewsPages(m_ui->suif->skinStyle().darkPages);
+    }
     QWidget::showEvent(event);
 }
 

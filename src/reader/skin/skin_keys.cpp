@@ -50,6 +50,17 @@ bool acceptName(QString &target, QStringView value) {
     return true;
 }
 
+// "Dark" or "Light", in any case.
+bool acceptPageLook(bool &dark, QStringView value) {
+    if (value.compare(QLatin1StringView("Dark"), Qt::CaseInsensitive) == 0)
+        dark = true;
+    else if (value.compare(QLatin1StringView("Light"), Qt::CaseInsensitive) == 0)
+        dark = false;
+    else
+        return false;
+    return true;
+}
+
 // A value of the style, reached as style.*Part.*Field (or style.*Field for the style's own).
 template <auto Part, auto Field> auto &valueIn(SkinStyle &style) {
     return style.*Part.*Field;
@@ -73,6 +84,9 @@ const SkinKey kKeys[] = {
     {QLatin1StringView("Skin"), QLatin1StringView("Name"),
      [](SkinStyle &style, QStringView value) { return acceptName(style.name, value); },
      [](const SkinStyle &style) { return QVariant(style.name); }},
+    {QLatin1StringView("Skin"), QLatin1StringView("Pages"),
+     [](SkinStyle &style, QStringView value) { return acceptPageLook(style.darkPages, value); },
+     [](const SkinStyle &style) { return QVariant(style.darkPages); }},
 
     row<&S::frame, &S::Frame::color, acceptColor>("Frame", "Color"),
     row<&S::frame, &S::Frame::borderWidth, kBorder>("Frame", "BorderWidth"),

@@ -45,6 +45,8 @@ struct SkinStyle {
 
     // Empty only for the compiled-in fallback used when the built-in file cannot be read.
     QString name;
+    // A dark skin: the news server's pages are shown in their dark look too.
+    bool darkPages = false;
     Frame frame;
     TitleBar titleBar;
     GroupBox groupBox;

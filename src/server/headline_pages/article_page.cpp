@@ -5,12 +5,10 @@
 namespace {
 
 // Colours as variables: one rule set, two looks.
-const QByteArray Style = QByteArrayLiteral(
-    ":root{--bg:#fff;--fg:#222;--muted:#777;--rule:#ddd;--link:#15377e;--accent:#b52a1f;--quote:#f4f4f4}"
-    ":root[data-theme=dark]{--bg:#1f1f22;--fg:#e4e4e4;--muted:#a0a0a0;--rule:#3a3a3e;--link:#8fb4ff;"
-    "--accent:#e0a040;--quote:#2a2a2e}"
-    "@media (prefers-color-scheme:dark){:root:not([data-theme=light]){--bg:#1f1f22;--fg:#e4e4e4;"
-    "--muted:#a0a0a0;--rule:#3a3a3e;--link:#8fb4ff;--accent:#e0a040;--quote:#2a2a2e}}"
+const QByteArray Style = twoLookStyle(
+    "--bg:#fff;--fg:#222;--muted:#777;--rule:#ddd;--link:#15377e;--accent:#b52a1f;--quote:#f4f4f4",
+    "--bg:#1f1f22;--fg:#e4e4e4;--muted:#a0a0a0;--rule:#3a3a3e;--link:#8fb4ff;--accent:#e0a040;--quote:#"
+    "2a2a2e",
     "html,body{margin:0;padding:0;background:var(--bg);color:var(--fg)}"
     "body{font:15px/1.75 \"WenQuanYi Zen Hei\",\"Noto Sans CJK SC\",SimSun,sans-serif;"
     "padding:10px 16px 24px;max-width:46em;overflow-wrap:anywhere}"

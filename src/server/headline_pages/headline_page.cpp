@@ -5,24 +5,30 @@
 
 namespace {
 
-const QByteArray Style = QByteArrayLiteral(
-    "html,body{margin:0;padding:0;background:#fff}"
-    "body{font:12px/18px \"WenQuanYi Zen Hei\",\"Noto Sans CJK SC\",SimSun,sans-serif;color:#333}"
+const QByteArray Style = twoLookStyle(
+    "--bg:#fff;--fg:#333;--bar:#b52a1f;--bar-fg:#fff;--bar-note:#fbe3df;--rule:#d5d5d5;--link:#15377e;"
+    "--hover:#c00;--muted:#888;--source:#b52a1f;--notice:#666",
+    "--bg:#1f1f22;--fg:#d8d8d8;--bar:#6e1f18;--bar-fg:#f3f3f3;--bar-note:#e8c4bd;--rule:#3a3a3e;"
+    "--link:#8fb4ff;--hover:#ff8a80;--muted:#9a9a9a;--source:#e0a040;--notice:#a0a0a0",
+    "html,body{margin:0;padding:0;background:var(--bg)}"
+    "body{font:12px/18px \"WenQuanYi Zen Hei\",\"Noto Sans CJK SC\",SimSun,sans-serif;color:var(--fg)}"
     "header{display:flex;justify-content:space-between;align-items:baseline;height:22px;padding:0 8px;"
-    "background:#b52a1f;color:#fff}"
+    "background:var(--bar);color:var(--bar-fg)}"
     "h1{margin:0;font-size:14px;line-height:22px;font-weight:bold}"
-    "header p{margin:0;font-size:12px;color:#fbe3df}"
+    "header p{margin:0;font-size:12px;color:var(--bar-note)}"
     "ol{list-style:none;margin:0;padding:0 8px 4px;display:grid;grid-template-columns:1fr "
     "1fr;column-gap:18px}"
-    "li{min-width:0;padding:3px 0 2px;border-bottom:1px dotted #d5d5d5}"
+    "li{min-width:0;padding:3px 0 2px;border-bottom:1px dotted var(--rule)}"
     "li a{display:block;overflow:hidden;white-space:nowrap;text-overflow:ellipsis;font-size:13px;"
-    "line-height:19px;color:#15377e;text-decoration:none}"
-    "li a:hover{color:#c00;text-decoration:underline}"
-    "li p{margin:0;overflow:hidden;white-space:nowrap;text-overflow:ellipsis;color:#888;line-height:17px}"
-    "li p span{color:#b52a1f;margin-right:6px}"
+    "line-height:19px;color:var(--link);text-decoration:none}"
+    "li a:hover{color:var(--hover);text-decoration:underline}"
+    "li "
+    "p{margin:0;overflow:hidden;white-space:nowrap;text-overflow:ellipsis;color:var(--muted);line-height:"
+    "17px}"
+    "li p span{color:var(--source);margin-right:6px}"
     ".notice{padding:8px 12px;line-height:20px}"
     ".notice p{margin:0 0 4px}"
-    ".notice ul{margin:0;padding:0 0 0 18px;color:#666}");
+    ".notice ul{margin:0;padding:0 0 0 18px;color:var(--notice)}");
 
 QByteArray header(const QString &caption, const QString &note) {
     return "<header><h1>" + escapedHtml(caption) + "</h1><p>" + escapedHtml(note) + "</p></header>\n";

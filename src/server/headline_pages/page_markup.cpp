@@ -41,7 +41,17 @@ ServedPage htmlPage(const QByteArray &title, const QByteArray &style, const QByt
     page.body = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
                 "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
                 page.contentSecurityPolicy +
-                "\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<title>" + title +
-                "</title>\n<style>" + style + "</style>\n</head>\n<body>\n" + body + "</body>\n</html>\n";
+                "\">\n<meta name=\"referrer\" content=\"no-referrer\">\n"
+                "<meta name=\"generator\" content=\"newsd\">\n<title>" +
+                title + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n" + body +
+                "</body>\n</html>\n";
     return page;
+}
+
+QByteArray twoLookStyle(const QByteArray &light, const QByteArray &dark, const QByteArray &rules) {
+    // color-scheme gives the engine's own parts (scroll bars, the canvas) the same look.
+    const QByteArray darkVariables = "color-scheme:dark;" + dark;
+    return ":root{color-scheme:light;" + light + "}:root[data-theme=dark]{" + darkVariables +
+           "}@media (prefers-color-scheme:dark){:root:not([data-theme=light]){" + darkVariables + "}}" +
+           rules;
 }

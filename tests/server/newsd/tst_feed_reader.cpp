@@ -1,6 +1,7 @@
 // The real reader on pages that newsd builds from feeds: a category shows the feed's headlines
 // newest first, a headline opens its article in the article pane, and a feed that starts failing
-// leaves the last good headlines in place.
+// leaves the last good headlines in place. Under a dark skin the news pages show their dark look,
+// and the publishers' pages their own.
 #include "pane_input.h"
 #include "quiet_period.h"
 #include "reader_fixture.h"
@@ -19,6 +20,7 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +47,26 @@ QByteArray article(const QByteArray &name) {
            name + "</h1>" + paragraphs + "</article></body></html>";
 }
 
+// The share of a pane's pixels, as the X server shows them, that are dark (or light).
+double shareOfPane(QWidget *pane, bool dark) {
+    const QPoint at = pane->mapToGlobal(QPoint(0, 0));
+    const QImage shot =
+        pane->screen()->grabWindow(0, at.x(), at.y(), pane->width(), pane->height()).toImage();
+    if (shot.isNull())
+        return 0;
+    qsizetype count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const int gray = qGray(shot.pixel(x, y));
+            count += dark ? gray < 64 : gray > 192;
+        }
+    return double(count) / (qsizetype(shot.width()) * shot.height());
+}
+
+bool showsMostly(QWidget *pane, bool dark) {
+    return waitFor([&] { return shareOfPane(pane, dark) > 0.7; }, 10000);
+}
+
 } // namespace
 
 class FeedReaderTest : public QObject {
@@ -55,6 +77,7 @@ private slots:
     void cleanupTestCase();
     void headlinesNewestFirstOpenTheirArticles();
     void failingFeedKeepsTheLastGoodHeadlines();
+    void darkSkinDarkensOnlyTheNewsPages();
 
 private:
     QString linkAt(const QPoint &position);
@@ -162,6 +185,9 @@ void FeedReaderTest::headlinesNewestFirstOpenTheirArticles() {
         waitFor([&] { return !titles.isEmpty() && titles.last().at(0).toString() == QStringLiteral("a3"); }));
     // The headline pane stays on its page.
     QVERIFY(m_reader->web1Completions().last().at(0).toString().endsWith(QLatin1String("/sports.htm")));
+    // The built-in skin is light, and so are the pages.
+    QVERIFY(showsMostly(m_reader->web1(), false));
+    QVERIFY(showsMostly(m_reader->web2(), false));
 }
 
 void FeedReaderTest::failingFeedKeepsTheLastGoodHeadlines() {
@@ -171,6 +197,28 @@ void FeedReaderTest::failingFeedKeepsTheLastGoodHeadlines() {
     showSports(1);
     QCOMPARE(linkAt(FirstHeadline), cleanAddress("a3.htm"));
     QCOMPARE(linkAt(ThirdHeadline), cleanAddress("a1.htm"));
+}
+
+void FeedReaderTest::darkSkinDarkensOnlyTheNewsPages() {
+    QFile night(QStringLiteral(":/skins/Night.sui"));
+    QVERIFY(night.open(QIODevice::ReadOnly));
+    m_reader->writeFile(QStringLiteral("skin.sui"), night.readAll());
+    m_reader->restart();
+    QVERIFY(m_reader->waitForBothPanes());
+    showSports(1);
+    QVERIFY(showsMostly(m_reader->web1(), true));
+
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, FirstHeadline);
+    QSignalSpy &articles = m_reader->web2Completions();
+    QVERIFY(waitFor(
+        [&] { return !articles.isEmpty() && articles.last().at(0).toString() == cleanAddress("a3.htm"); }));
+    QVERIFY(showsMostly(m_reader->web2(), true));
+
+    // The publisher's own page keeps its own (here the engine's white).
+    m_reader->web2()->Navigate(articleAddress("a3.htm"));
+    QVERIFY(waitFor(
+        [&] { return !articles.isEmpty() && articles.last().at(0).toString() == articleAddress("a3.htm"); }));
+    QVERIFY(showsMostly(m_reader->web2(), false));
 }
 
 LUMORA_TEST_MAIN(FeedReaderTest)
