@@ -185,7 +185,7 @@ QString findTitle(const DomTree &tree, const StructuredData &data) {
         title = documentTitle;
     // "Headline - Site name": the part a heading repeats, else the longest part.
     static thread_local const QRegularExpression separators(
-        uR"(\s+[|\-–—:»·]\s+|\s*[_|｜]\s*|——|－－|\s+-{1,2}\s+)"_s);
+        uR"(\s+[|\-–—:»·]\s+|\s*[_|｜]\s*|——|－－|\s+-{1,2}\s+|-{2,})"_s);
     const QStringList parts = title.split(separators, Qt::SkipEmptyParts);
     if (parts.size() > 1) {
         for (const QString &heading : std::as_const(headings))

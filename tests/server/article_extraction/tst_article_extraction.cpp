@@ -78,6 +78,16 @@ void TestArticleExtraction::extraction_data() {
                                    << QStringList{u"热门排行"_s, u"版权所有"_s, u"体育"_s,
                                                   u"春季旅游市场全面回暖"_s}
                                    << QString();
+    // A site name after two bare hyphens leaves the title; the page has no heading to go by.
+    const QByteArray paragraph =
+        u"<p>城东湿地公园的春季植树活动今天上午举行，三千多名志愿者参加，共种下树苗一万两千余株。</p>"_s
+            .toUtf8();
+    QTest::newRow("site name after --")
+        << "<html><head><meta charset=utf-8><title>" + u"城东湿地公园春季植树活动举行--澄川网"_s.toUtf8() +
+               "</title></head><body><div class=nav><a href=/>" + u"首页"_s.toUtf8() + "</a></div><div>" +
+               paragraph.repeated(4) + "</div></body></html>"
+        << u"城东湿地公园春季植树活动举行"_s << QString() << QString() << u"三千多名志愿者参加"_s
+        << QStringList{u"首页"_s} << QString();
 }
 
 void TestArticleExtraction::extraction() {
