@@ -71,7 +71,8 @@ private:
 
     QTemporaryDir m_dir;
     ScriptedServer m_publisher;
-    ScriptedServer m_inside; // on 127.0.0.2: nothing may reach it
+    ScriptedServer m_inside;     // on 127.0.0.2: nothing may reach it
+    ScriptedServer m_insideFeed; // on 127.0.0.3: a feeds-file host inside, whose items name localhost
     QProcess m_newsd;
     QByteArray m_errors;
     QString m_base;
@@ -81,6 +82,7 @@ private:
 void TestNewsdArticles::initTestCase() {
     QVERIFY(m_publisher.listenAny(QHostAddress(QStringLiteral("127.0.0.1"))) != 0);
     QVERIFY(m_inside.listenAny(QHostAddress(QStringLiteral("127.0.0.2"))) != 0);
+    QVERIFY(m_insideFeed.listenAny(QHostAddress(QStringLiteral("127.0.0.3"))) != 0);
     const QByteArray publisher = m_publisher.baseUrl().toLatin1();
     const QByteArray insidePort = QByteArray::number(m_inside.ports().constFirst());
     m_publisher.setRoute("/a1.htm",
@@ -106,9 +108,20 @@ void TestNewsdArticles::initTestCase() {
     m_publisher.setRoute("/feed.xml",
                          ScriptedServer::Route::fixed(200, "application/rss+xml", feed + "</channel></rss>"));
 
+    // The feeds file trusts 127.0.0.3, not what its items name: localhost is this machine.
+    m_publisher.setRoute("/secret.htm", ScriptedServer::Route::fixed(200, "text/html", articlePage()));
+    m_insideFeed.setRoute("/feed.xml",
+                          ScriptedServer::Route::fixed(
+                              200, "application/rss+xml",
+                              "<?xml version='1.0' encoding='utf-8'?><rss version='2.0'><channel>"
+                              "<title>内部</title><item><title>本机名字</title><link>http://localhost:" +
+                                  QByteArray::number(m_publisher.ports().constFirst()) +
+                                  "/secret.htm</link><pubDate>" + now + "</pubDate></item></channel></rss>"));
+
     QFile feeds(m_dir.filePath(QStringLiteral("feeds.conf")));
     QVERIFY(feeds.open(QIODevice::WriteOnly));
     feeds.write("sports.htm " + publisher + "feed.xml\n");
+    feeds.write("news.htm " + m_insideFeed.baseUrl().toLatin1() + "feed.xml\n");
     QVERIFY(startNewsd());
 }
 
@@ -199,6 +212,22 @@ void TestNewsdArticles::insideAddressesAreNeverReached() {
             QVERIFY2(answer.body.contains(QStringLiteral("内部网络").toUtf8()), answer.body.constData());
     }
     QVERIFY(m_inside.requests().isEmpty());
+
+    // A feed inside whose item names localhost: nothing reaches this machine's publisher for it.
+    QString local;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            static const QRegularExpression link(QStringLiteral("<a href=\"([^\"]*)\"[^>]*>本机名字<"));
+            local = link.match(QString::fromUtf8(get(QStringLiteral("news.htm")).body)).captured(1);
+            return !local.isEmpty();
+        },
+        15000));
+    const Reply answer = get(local);
+    QCOMPARE(answer.status, 200);
+    QVERIFY2(answer.body.contains(QStringLiteral("内部网络").toUtf8()) && answer.body.contains("localhost"),
+             answer.body.constData());
+    for (const auto &request : m_publisher.requests())
+        QVERIFY2(!request.target.contains("secret"), request.target.constData());
     QVERIFY(m_errors.contains("refused to fetch articles from"));
     // The status page counts the refusals of the feed.
     QVERIFY(QString::fromUtf8(get(QStringLiteral("status.htm")).body)
