@@ -24,6 +24,7 @@ public:
 
     QWidget *window() const override { return &m_window; }
     QWebEngineView *headlineView() const override { return m_window.headlines(); }
+    QWidget *articlePane() const override { return m_window.articles(); }
     void showCategory(int n) override {
         m_window.headlines()->load(QUrl(m_base + Scenario::headlinePage(n)));
     }

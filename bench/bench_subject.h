@@ -13,6 +13,8 @@ public:
     virtual QWidget *window() const = 0;
     // The engine view inside the headline pane, once there is one.
     virtual QWebEngineView *headlineView() const = 0;
+    // The article pane, whose pixels tell when an article is painted.
+    virtual QWidget *articlePane() const = 0;
     // Shows headline page n (1 to 11) the way a click on its category would.
     virtual void showCategory(int n) = 0;
 

@@ -30,6 +30,7 @@ public:
     QWebEngineView *headlineView() const override {
         return m_form->ui()->web1->findChild<QWebEngineView *>();
     }
+    QWidget *articlePane() const override { return m_form->ui()->web2; }
     void showCategory(int n) override { m_form->categorySelector(n)->setChecked(true); }
 
 private:

@@ -1,6 +1,7 @@
 #include "bench/scenario.h"
 
 #include "bench/bench_subject.h"
+#include "bench/pane_watch.h"
 #include "bench/process_probe.h"
 #include "news_service/category_table.h"
 #include "startup_trace/startup_trace.h"
@@ -30,6 +31,10 @@ constexpr int kPollMs = 4;
 constexpr int kEarlyIterations = 20;
 constexpr int kLoadsPerSample = 100;
 constexpr int kSampleSettleMs = 300;
+// An article is painted once its pane has not changed for this long; a page still moving after the
+// longest wait is reported as such.
+constexpr int kStillMs = 1000;
+constexpr int kPaintTimeoutMs = 15000;
 
 void report(const char *name, double value) {
     std::printf("%s %.1f\n", name, value);
@@ -48,6 +53,8 @@ Scenario::Options Scenario::parse(const QStringList &arguments) {
             const QStringList counts = arguments.at(i + 1).split(QLatin1Char(','));
             options.longCategories = counts.value(0).toInt();
             options.longArticles = counts.value(1).toInt();
+        } else if (arguments.at(i) == QLatin1String("--article-paint")) {
+            options.paintedArticles = arguments.at(i + 1).toInt();
         }
     }
     if (options.longCategories > 0 &&
@@ -81,8 +88,7 @@ void Scenario::onHeadline(const QString &url) {
     if (!m_started && m_article.at >= 0) {
         m_started = true;
         report("panes", m_headline.at);
-        QTimer::singleShot(0, this,
-                           m_options.longCategories > 0 ? &Scenario::runLongSession : &Scenario::run);
+        startRun();
     }
     if (m_loop)
         m_loop->quit();
@@ -93,11 +99,19 @@ void Scenario::onArticle(const QString &url) {
     if (!m_started && m_headline.at >= 0) {
         m_started = true;
         report("panes", m_article.at);
-        QTimer::singleShot(0, this,
-                           m_options.longCategories > 0 ? &Scenario::runLongSession : &Scenario::run);
+        startRun();
     }
     if (m_loop)
         m_loop->quit();
+}
+
+void Scenario::startRun() {
+    if (m_options.paintedArticles > 0)
+        QTimer::singleShot(0, this, &Scenario::runArticlePaint);
+    else if (m_options.longCategories > 0)
+        QTimer::singleShot(0, this, &Scenario::runLongSession);
+    else
+        QTimer::singleShot(0, this, &Scenario::run);
 }
 
 double Scenario::showCategory(int n) {
@@ -163,6 +177,41 @@ void Scenario::runLongSession() {
     QTimer::singleShot(0, m_subject.window(), &QWidget::close);
 }
 
+void Scenario::runArticlePaint() {
+    PaneWatch watch;
+    if (!watch.connected())
+        fail(QStringLiteral("no X display to watch the article pane on"));
+    showCategory(1);
+    settle(kSettleMs);
+    QWidget *pane = m_subject.articlePane();
+    QWebEngineView *view = m_subject.headlineView();
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    for (int i = 0; i < m_options.paintedArticles; ++i) {
+        const Link link = findLink(i, true);
+        waitUntilDrawn();
+        const qreal scale = pane->devicePixelRatioF();
+        const QPoint corner = pane->mapToGlobal(QPoint(0, 0));
+        if (!watch.start(qRound(corner.x() * scale), qRound(corner.y() * scale),
+                         qRound(pane->width() * scale), qRound(pane->height() * scale)))
+            fail(QStringLiteral("the X server gives no picture of the article pane"));
+        const double clicked = msSinceProcessStart();
+        QTest::mouseClick(target, Qt::LeftButton, {}, link.position);
+        if (!waitFor(m_article, link.url, clicked, kTimeoutMs))
+            fail(QStringLiteral("article %1 did not complete").arg(link.url));
+        const double completed = m_article.at - clicked;
+        while (watch.msSinceStart() < kPaintTimeoutMs &&
+               (watch.lastChangeMs() < 0 || watch.msSinceStart() - watch.lastChangeMs() < kStillMs))
+            settle(kPollMs);
+        watch.stop();
+        const bool still =
+            watch.lastChangeMs() >= 0 && watch.msSinceStart() - watch.lastChangeMs() >= kStillMs;
+        std::printf("painted %.1f first_change %.1f completed %.1f still %d grabs %d\n", watch.lastChangeMs(),
+                    watch.firstChangeMs(), completed, still ? 1 : 0, watch.grabs());
+        std::fflush(stdout);
+    }
+    QTimer::singleShot(0, m_subject.window(), &QWidget::close);
+}
+
 void Scenario::reportSample(int loads) {
     settle(kSampleSettleMs);
     const QList<ProcessPss> tree = processTree(getpid());
@@ -209,15 +258,16 @@ QVariant Scenario::evaluate(const QString &script) {
     return answer;
 }
 
-Scenario::Link Scenario::findLink(int index) {
+Scenario::Link Scenario::findLink(int index, bool scrolled) {
     // Also starts the count of frames waitUntilDrawn() waits for.
     const QVariantList answer =
         evaluate(QStringLiteral("(function(){var a=document.querySelectorAll('a[target=_blank]')[%1];"
-                                "if(!a)return null;var r=a.getBoundingClientRect();window.benchDrawn=false;"
+                                "if(!a)return null;%2var r=a.getBoundingClientRect();window.benchDrawn=false;"
                                 "requestAnimationFrame(function(){requestAnimationFrame(function(){"
                                 "window.benchDrawn=true;});});"
                                 "return [r.left+Math.min(20,r.width/2),r.top+r.height/2,a.href];})()")
-                     .arg(index))
+                     .arg(index)
+                     .arg(scrolled ? QStringLiteral("a.scrollIntoView({block:'nearest'});") : QString()))
             .toList();
     if (answer.size() != 3)
         fail(QStringLiteral("the headline page has no new-window link %1").arg(index));

@@ -9,6 +9,12 @@
 // an article after every (CATEGORIES / ARTICLES)th one, and after every 100 loads (switches and
 // articles together) "sample LOADS PSS PROCESSES" with one "process LOADS KIND PSS" line for each
 // process of the tree.
+//
+// With --article-paint N it clicks the first N headlines of the first category in turn instead,
+// and prints for each "painted MS first_change MS completed MS still 0|1": from the click to the
+// last change of the article pane's pixels as the X server shows them, before they stayed
+// unchanged for a second; to their first change; to the page's completion as the engine reports
+// it; and whether they came to rest within the time allowed.
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -25,6 +31,7 @@ public:
         int iterations = 200;
         int longCategories = 0; // a long session when more than 0
         int longArticles = 0;
+        int paintedArticles = 0; // --article-paint: headlines clicked, when more than 0
     };
     // Parses --base URL and --iterations N; exits with a message when they are unusable.
     static Options parse(const QStringList &arguments);
@@ -48,6 +55,8 @@ private:
     void onArticle(const QString &url);
     void run();
     void runLongSession();
+    void runArticlePaint();
+    void startRun();
     // Shows category n and waits for its page; returns the time it took.
     double showCategory(int n);
     // Clicks new-window link index of the headline page and waits for its article; returns the time.
@@ -55,7 +64,8 @@ private:
     void reportSample(int loads);
     bool waitFor(const Completion &completion, const QString &url, double since, int timeoutMs);
     QVariant evaluate(const QString &script);
-    Link findLink(int index);
+    // New-window link index of the headline page; scrolled into view first when asked.
+    Link findLink(int index, bool scrolled = false);
     void waitUntilDrawn();
     void settle(int ms);
     void waitForFrames();

@@ -28,6 +28,10 @@ lumora_test_packages=(
   clang-tidy
 )
 
+# What only bench/soak uses: ab (apache2-utils) as the load, nginx-light as the static server set
+# beside newsd, a small web server and an HTTP client as the publisher and the probe.
+lumora_bench_packages=(apache2-utils nginx-light python3 curl)
+
 # Clang with libFuzzer and its sanitizer runtimes, and the symbolizer that names the frames in
 # their reports. Only fuzz/run asks for these, as arguments to the function below.
 lumora_fuzz_packages=(clang libclang-rt-14-dev llvm)

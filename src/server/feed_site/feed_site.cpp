@@ -422,6 +422,9 @@ void FeedSite::answerHolds(const QString &page, bool expired) {
 // With once, the articles of the round are waited for, up to a deadline of their own, so that the
 // written headlines can lead to the clean pages written beside them.
 void FeedSite::writeOnceArticlesAreIn() {
+    // Started before it is asked: a timer never started counts as long expired.
+    if (!m_articlesDeadline.isValid())
+        m_articlesDeadline.start();
     if (!m_articles || m_articles->waiting() == 0 ||
         m_articlesDeadline.hasExpired(m_settings.articleWaitMs)) {
         if (m_articles && m_articles->waiting() > 0)
@@ -429,8 +432,6 @@ void FeedSite::writeOnceArticlesAreIn() {
         writeOut();
         return;
     }
-    if (!m_articlesDeadline.isValid())
-        m_articlesDeadline.start();
     QTimer::singleShot(250, this, &FeedSite::writeOnceArticlesAreIn);
 }
 

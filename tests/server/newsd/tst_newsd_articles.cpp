@@ -60,6 +60,7 @@ private slots:
     void initTestCase();
     void headlinesLeadToCleanPages();
     void insideAddressesAreNeverReached();
+    void publishedPagesLeadToArticlesWrittenBeside();
     void articlesOpenWithThePublisherGone();
     void cleanup();
 
@@ -232,6 +233,27 @@ void TestNewsdArticles::insideAddressesAreNeverReached() {
     // The status page counts the refusals of the feed.
     QVERIFY(QString::fromUtf8(get(QStringLiteral("status.htm")).body)
                 .contains(QStringLiteral("篇文章指向内部网络")));
+}
+
+void TestNewsdArticles::publishedPagesLeadToArticlesWrittenBeside() {
+    // A state folder of its own: the articles are fetched during the round, and waited for.
+    QProcess once;
+    once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString out = m_dir.filePath(QStringLiteral("out"));
+    once.start(QStringLiteral(NEWSD_BINARY),
+               {"--feeds", m_dir.filePath(QStringLiteral("feeds.conf")), "--state",
+                m_dir.filePath(QStringLiteral("state-once")), "--out", out, "--once"});
+    QVERIFY(QTest::qWaitFor([&] { return once.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(once.exitCode(), 0);
+
+    QFile page(QDir(out).filePath(QStringLiteral("sports.htm")));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    static const QRegularExpression link(QStringLiteral("<a href=\"(read/[^\"]*)\"[^>]*>春季植树<"));
+    const QString written = link.match(QString::fromUtf8(page.readAll())).captured(1);
+    QVERIFY2(!written.isEmpty(), "the written headline leads to the publisher");
+    QFile article(QDir(out).filePath(written));
+    QVERIFY(article.open(QIODevice::ReadOnly));
+    QVERIFY(article.readAll().contains(Sentence));
 }
 
 void TestNewsdArticles::articlesOpenWithThePublisherGone() {
