@@ -28,6 +28,15 @@ const QRegularExpression &englishDatePattern() {
     return pattern;
 }
 
+// 9/17/2004 5:54:13 AM: month first, as the clock with AM or PM says (a first number over 12 is
+// the day all the same).
+const QRegularExpression &twelveHourDatePattern() {
+    static thread_local const QRegularExpression pattern(
+        uR"((?<![\d/])(\d{1,2})/(\d{1,2})/((?:19|20)\d\d)\s+(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AP])\.?M\b)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
 int monthOf(const QString &name) {
     static const QStringList months = {u"jan"_s, u"feb"_s, u"mar"_s, u"apr"_s, u"may"_s, u"jun"_s,
                                        u"jul"_s, u"aug"_s, u"sep"_s, u"oct"_s, u"nov"_s, u"dec"_s};
@@ -65,6 +74,22 @@ QString dateInText(const QString &text, bool *withTime = nullptr) {
         if (!iso.isEmpty()) {
             if (withTime)
                 *withTime = timed;
+            return iso;
+        }
+    }
+    const QRegularExpressionMatch t = twelveHourDatePattern().match(text);
+    if (t.hasMatch()) {
+        int month = t.captured(1).toInt();
+        int day = t.captured(2).toInt();
+        if (month > 12)
+            std::swap(month, day);
+        const int hour =
+            t.captured(4).toInt() % 12 + (t.captured(7).compare(u"p"_s, Qt::CaseInsensitive) ? 0 : 12);
+        const QString iso =
+            isoOf(t.captured(3).toInt(), month, day, hour, t.captured(5).toInt(), t.captured(6).toInt());
+        if (!iso.isEmpty()) {
+            if (withTime)
+                *withTime = true;
             return iso;
         }
     }

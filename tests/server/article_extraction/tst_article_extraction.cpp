@@ -88,6 +88,13 @@ void TestArticleExtraction::extraction_data() {
                paragraph.repeated(4) + "</div></body></html>"
         << u"城东湿地公园春季植树活动举行"_s << QString() << QString() << u"三千多名志愿者参加"_s
         << QStringList{u"首页"_s} << QString();
+    // A date as some servers print it: month first, a twelve-hour clock.
+    QTest::newRow("date with a twelve-hour clock")
+        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
+               "</title></head><body><div>" + paragraph.repeated(4) +
+               "</div><p>9/17/2004 5:54:13 PM</p></body></html>"
+        << u"湿地公园植树"_s << QString() << u"2004-09-17T17:54:13"_s << u"三千多名志愿者参加"_s
+        << QStringList{} << QString();
 }
 
 void TestArticleExtraction::extraction() {
