@@ -157,10 +157,9 @@ int XWindowWatch::mapCount() const {
 }
 
 double XWindowWatch::lastMapMs() const {
-    for (auto it = m_events.rbegin(); it != m_events.rend(); ++it)
-        if (it->kind == Event::Kind::Map)
-            return it->ms;
-    return -1;
+    const auto last = std::find_if(m_events.rbegin(), m_events.rend(),
+                                   [](const Event &e) { return e.kind == Event::Kind::Map; });
+    return last == m_events.rend() ? -1 : last->ms;
 }
 
 uint32_t XWindowWatch::shownWindow() const {

@@ -5,4 +5,4 @@
 #include <QDateTime>
 
 // In UTC; invalid when the text is no date.
-QDateTime parseFeedDate(QStringView text);
+QDateTime parseFeedDate(QStringView input);

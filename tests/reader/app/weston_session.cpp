@@ -80,7 +80,7 @@ bool WestonSession::start(const QStringList &backendArguments, const QProcessEnv
 }
 
 QProcessEnvironment WestonSession::clientEnvironment(QProcessEnvironment base) const {
-    base = withRuntimeDir(std::move(base), m_runtimeDir.path());
+    base = withRuntimeDir(base, m_runtimeDir.path());
     base.insert(QStringLiteral("WAYLAND_DISPLAY"), m_socket);
     return base;
 }

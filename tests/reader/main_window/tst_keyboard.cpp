@@ -167,12 +167,12 @@ void KeyboardTest::tabReachesEveryControl() {
     const qsizetype start = ring.indexOf("suiRadioButton1");
     for (qsizetype step = 1; step <= ring.size(); ++step) {
         pressKey(form, Qt::Key_Tab);
-        const QString expected = ring.at((start + step) % ring.size());
+        const QString &expected = ring.at((start + step) % ring.size());
         QTRY_COMPARE(nameOf(QApplication::focusWidget()), expected);
     }
     for (qsizetype step = 1; step <= ring.size(); ++step) {
         pressKey(form, Qt::Key_Backtab, Qt::ShiftModifier);
-        const QString expected = ring.at(((start - step) % ring.size() + ring.size()) % ring.size());
+        const QString &expected = ring.at(((start - step) % ring.size() + ring.size()) % ring.size());
         QTRY_COMPARE(nameOf(QApplication::focusWidget()), expected);
     }
     // Tab only moves the focus.

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cmath>
 
 // A quiet period: the X server carries out a window change within a few milliseconds; watching
 // this long for a change that must not come is ten times that.
@@ -36,7 +37,7 @@ inline bool colorNear(const QColor &a, const QColor &b, int tolerance) {
 // The title bar gradient runs from its top edge to its bottom edge.
 inline QColor titleGradientAt(const SkinStyle::TitleBar &look, int y) {
     const double t = (y + 0.5) / look.height;
-    auto mix = [t](int from, int to) { return int(from + (to - from) * t + 0.5); };
+    auto mix = [t](int from, int to) { return int(std::lround(from + (to - from) * t)); };
     return QColor(mix(look.gradientStart.red(), look.gradientEnd.red()),
                   mix(look.gradientStart.green(), look.gradientEnd.green()),
                   mix(look.gradientStart.blue(), look.gradientEnd.blue()));

@@ -47,7 +47,7 @@ struct Selectors {
 void runStep(Selectors &s, const QString &step) {
     const QStringList words = step.trimmed().split(u' ');
     TsuiRadioButton *target = s.button(words.at(1).at(0));
-    const QString action = words.at(0);
+    const QString &action = words.at(0);
     if (action == "set") {
         target->setChecked(true);
     } else if (action == "unset") {
@@ -62,7 +62,7 @@ void runStep(Selectors &s, const QString &step) {
                                                   {"enter", Qt::Key_Enter}, {"left", Qt::Key_Left},
                                                   {"right", Qt::Key_Right}, {"up", Qt::Key_Up},
                                                   {"down", Qt::Key_Down}};
-        const QString key = words.at(2);
+        const QString &key = words.at(2);
         if (!keys.contains(key))
             qFatal("unknown key %s", qPrintable(key));
         QTest::keyClick(target, keys.value(key),

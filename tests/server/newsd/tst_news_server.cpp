@@ -205,7 +205,8 @@ void TestNewsServer::servesFilesWithTypeAndLength() {
     QFETCH(QString, file);
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, contentType);
-    const QByteArray content = "content of " + file.toUtf8() + QByteArray(300, '\x7f') + "\0end";
+    const QByteArray content =
+        "content of " + file.toUtf8() + QByteArray(300, '\x7f') + QByteArray("\0end", 4);
     writeFile(QDir(rootPath()).filePath(file), content);
 
     const Reply got = exchange(m_port, get(target));
@@ -589,6 +590,7 @@ void TestNewsServer::largeFileIsStreamedWhole() {
 void TestNewsServer::manyConnectionsAtOnce() {
     writeFile(QDir(rootPath()).filePath(QStringLiteral("news.htm")), "news");
     std::vector<std::unique_ptr<Client>> clients;
+    clients.reserve(60);
     for (int i = 0; i < 60; ++i)
         clients.push_back(std::make_unique<Client>(m_port));
     // Send in reverse order of connecting: no connection waits for an earlier one.
