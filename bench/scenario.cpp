@@ -27,6 +27,9 @@ constexpr int kTimeoutMs = 20000;
 constexpr int kReclickMs = 3000;
 constexpr int kClicks = 3;
 constexpr int kSettleMs = 1000;
+// Start-up memory is taken this long after the process started, the same moment for every program,
+// so that work a program puts off until after its first paint is counted too.
+constexpr double kStartMemoryAtMs = 5000;
 constexpr int kPollMs = 4;
 constexpr int kEarlyIterations = 20;
 constexpr int kLoadsPerSample = 100;
@@ -140,7 +143,7 @@ double Scenario::openArticle(int index) {
 }
 
 void Scenario::run() {
-    settle(kSettleMs);
+    settle(qMax(kSettleMs, int(kStartMemoryAtMs - msSinceProcessStart())));
     reportMemory("pss_start");
     for (int i = 0; i < m_options.iterations; ++i) {
         report("click", showCategory(i % kCategories + 1));

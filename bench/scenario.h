@@ -1,9 +1,10 @@
 #pragma once
 // The work both programs do and the figures they print, one "name value" line each on stdout:
-// shown and panes (ms since the process started), pss_start, then for each iteration a category
-// switch and an article opened from a new-window link (click and article, ms each), pss_20 after
-// the first 20 iterations and pss_end after the last (MiB, the process with all its descendants);
-// reclick when a new-window link had to be clicked again, error and exit status 1 on a failure.
+// shown and panes (ms since the process started), pss_start (5 s after the start), then for each
+// iteration a category switch and an article opened from a new-window link (click and article, ms
+// each), pss_20 after the first 20 iterations and pss_end after the last (MiB, the process with
+// all its descendants); reclick when a new-window link had to be clicked again, error and exit
+// status 1 on a failure.
 //
 // With --long CATEGORIES,ARTICLES it runs a long session instead: that many category switches,
 // an article after every (CATEGORIES / ARTICLES)th one, and after every 100 loads (switches and

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Prints the benchmark's table from the output of its runs: RESULTS_DIR ITERATIONS.
+"""Prints the benchmark's table from the output of its runs: RESULTS_DIR ITERATIONS [RELEASE_RATIOS].
 
 Each run's output holds "name value" lines; a figure is the median over the runs of each run's
-value (for click and article times, the run's median over its iterations).
-Exit status 0 when every target is met, 1 otherwise.
+value (for click and article times, the run's median over its iterations). The bare window runs on
+every drawing path (baseline_<path>-N.out); each figure of the reader is set against the path whose
+median is the better. RELEASE_RATIOS holds "figure ratio" lines, the last release's start-up ratios:
+a ratio of this run worse than the release's by more than its spread is marked.
+Exit status 0 when every target is met and no ratio is marked, 1 otherwise.
 """
 import glob
 import os
@@ -13,6 +16,8 @@ import sys
 
 RATIO_TARGET = 1.05
 SHOWN_TARGET = 0.50
+PAINTED_TARGET = 0.90
+START_PSS_TARGET = 0.95
 GROWTH_TARGET = 10.0
 LONG_GROWTH_TARGET = 3.0
 LONG_GROWTH_FROM = 200
@@ -84,20 +89,50 @@ def long_session(results):
     return growth_ok and count_ok
 
 
+def read_release_ratios(path):
+    ratios = {}
+    if path and os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                fields = line.split("#", 1)[0].split()
+                if len(fields) == 2:
+                    ratios[fields[0]] = float(fields[1])
+    return ratios
+
+
+def bare_paths(results):
+    """The bare window's runs by drawing path, from baseline_<path>-N.out."""
+    paths = {}
+    for path in glob.glob(os.path.join(results, "baseline_*-*.out")):
+        name = re.search(r"baseline_([a-z]+)-\d+\.out$", path).group(1)
+        paths.setdefault(name, None)
+    return {name: read_program(results, "baseline_" + name) for name in sorted(paths)}
+
+
+def round_ratios(reader, bare, key):
+    """The reader's figure over the bare window's, for each round in which both ran."""
+    return [ours[key] / theirs[key] for ours, theirs in zip(reader, bare)]
+
+
 def main():
     results, iterations = sys.argv[1], sys.argv[2]
-    reader, baseline = read_program(results, "lumora"), read_program(results, "baseline")
+    release = read_release_ratios(sys.argv[3] if len(sys.argv) > 3 else None)
+    reader, bare = read_program(results, "lumora"), bare_paths(results)
+    if not reader or not bare:
+        print("No runs of the reader or of the bare window in " + results)
+        return 1
     opengl = read_program(results, "opengl")
     rows = [
         ("Start to window shown, seen by the X server (ms)", "shown", SHOWN_TARGET),
-        ("Start to both panes' placeholder painted, seen by the X server (ms)", "painted", RATIO_TARGET),
-        ("PSS after start-up (MiB)", "pss_start", RATIO_TARGET),
+        ("Start to both panes' placeholder painted, seen by the X server (ms)", "painted", PAINTED_TARGET),
+        ("PSS 5 s after start (MiB)", "pss_start", START_PSS_TARGET),
         ("Category click to headline page completed (ms)", "click", RATIO_TARGET),
         ("New-window link to article completed (ms)", "article", RATIO_TARGET),
         (f"PSS after {iterations} switches and {iterations} articles (MiB)", "pss_end", RATIO_TARGET),
     ]
     met = True
-    for name, runs in (("Lumora", reader), ("Baseline", baseline), ("Lumora on OpenGL", opengl)):
+    programs = [("Lumora", reader)] + [(f"Bare window, {path}", runs) for path, runs in bare.items()]
+    for name, runs in programs + [("Lumora on OpenGL", opengl)]:
         for n, run in enumerate(runs, 1):
             if run["painted"] < 0:
                 met = False
@@ -106,32 +141,65 @@ def main():
                 met = False
                 print(f"{name}, run {n}: the main window was mapped {run['x_maps']:.0f} times and "
                       f"unmapped or destroyed {run['x_recreated']:.0f} times before its last map.")
-    print(f"Median of {len(reader)} runs each, measured in the same session.\n")
-    print("| Figure | Lumora | Baseline | Lumora / baseline | Target | |")
-    print("|---|---:|---:|---:|---|---|")
+    print(f"Median of {len(reader)} runs each, measured in the same session. Each ratio is the "
+          f"reader's against the better bare window (*).\n")
+    print("| Figure | Lumora | " + " | ".join(f"Bare, {path}" for path in bare) +
+          " | Lumora / best bare | Target | | Last release |")
+    print("|---|---:|" + "---:|" * len(bare) + "---:|---|---|---|")
+    marked = []
     for title, key, target in rows:
-        ours, theirs = median(reader, key), median(baseline, key)
-        ratio = ours / theirs
+        ours = median(reader, key)
+        medians = {path: median(runs, key) for path, runs in bare.items()}
+        best = min(medians, key=medians.get)
+        ratio = ours / medians[best]
         ok = ratio <= target
         met &= ok
-        print(f"| {title} | {ours:.1f} | {theirs:.1f} | {ratio:.2f} | ≤ {target:.2f} | {'met' if ok else 'NOT MET'} |")
-    ours, theirs = median(reader, "growth"), median(baseline, "growth")
+        against_release = ""
+        if key in release:
+            ratios = round_ratios(reader, bare[best], key)
+            spread = (max(ratios) - min(ratios)) / 2
+            worse = ratio - release[key] > spread
+            marked += [title] if worse else []
+            against_release = (f"{release[key]:.2f}; this run {ratio:.2f} ± {spread:.2f}: "
+                               f"{'**WORSE**' if worse else 'not worse'}")
+        cells = " | ".join(f"{value:.1f}{' *' if path == best else ''}" for path, value in medians.items())
+        print(f"| {title} | {ours:.1f} | {cells} | {ratio:.2f} | ≤ {target:.2f} | "
+              f"{'met' if ok else 'NOT MET'} | {against_release} |")
+    ours = median(reader, "growth")
+    growths = " | ".join(f"{median(runs, 'growth'):+.1f}" for runs in bare.values())
     ok = ours <= GROWTH_TARGET
     met &= ok
-    print(f"| PSS growth from switch 20 to {iterations} (%) | {ours:+.1f} | {theirs:+.1f} | | "
-          f"≤ {GROWTH_TARGET:.0f} % | {'met' if ok else 'NOT MET'} |")
+    print(f"| PSS growth from switch 20 to {iterations} (%) | {ours:+.1f} | {growths} | | "
+          f"≤ {GROWTH_TARGET:.0f} % | {'met' if ok else 'NOT MET'} | |")
+    if release:
+        print("\nA start-up ratio is marked when it is worse than the last release's "
+              "(bench/release_ratios) by more than its spread: half the range of the ratios of the "
+              "single rounds (the reader's run against the better bare window's run of the same round).")
+    for title in marked:
+        print(f"WORSE THAN THE LAST RELEASE: {title}")
+    met &= not marked
+    if "opengl" in bare:
+        gl = bare["opengl"]
+        figures = ", ".join(f"{label} {median(reader, key) / median(gl, key):.2f}"
+                            for label, key in (("shown", "shown"), ("placeholders", "painted"),
+                                               ("PSS 5 s after start", "pss_start"), ("click", "click"),
+                                               ("article", "article")))
+        print(f"\nDiagnostic, not a target: the reader against the bare window on the OpenGL path "
+              f"only: {figures}.")
     unpainted = read_program(results, "unpainted")
     if unpainted:
-        ours, theirs = median(unpainted, "click"), median(baseline, "click")
+        ours = median(unpainted, "click")
+        theirs = min(median(runs, "click") for runs in bare.values())
         print(f"\nDiagnostic, not a target: category click with the selectors never repainted "
-              f"{ours:.1f} ms, {ours / theirs:.2f} × the baseline ({len(unpainted)} runs).")
+              f"{ours:.1f} ms, {ours / theirs:.2f} × the better bare window ({len(unpainted)} runs).")
     if opengl:
+        gl = bare.get("opengl", reader)
         figures = ", ".join(
-            f"{label} {median(opengl, key):.1f} ms ({median(opengl, key) / median(baseline, key):.2f})"
+            f"{label} {median(opengl, key):.1f} ms ({median(opengl, key) / median(gl, key):.2f})"
             for label, key in (("shown", "shown"), ("placeholders", "painted"), ("click", "click"),
                                ("article", "article")))
-        print(f"\nDiagnostic, not a target: the reader on the OpenGL path, as the baseline draws: "
-              f"{figures} ({len(opengl)} runs).")
+        print(f"\nDiagnostic, not a target: the reader on the OpenGL path, against the bare window "
+              f"on it: {figures} ({len(opengl)} runs).")
     accessibility_off = read_program(results, "a11y_off")
     if accessibility_off:
         print("\nThe engine's page accessibility, on by default, against off "
@@ -144,9 +212,9 @@ def main():
             unit = "MiB" if key.startswith("pss") else "ms"
             print(f"- {label}: {on:.1f} {unit} on, {off:.1f} {unit} off ({on - off:+.1f}; spread {low:.1f}–{high:.1f})")
     met &= long_session(results)
-    reclicks = sum(run["reclicks"] for run in reader), sum(run["reclicks"] for run in baseline)
+    reclicks = sum(run["reclicks"] for run in reader), sum(run["reclicks"] for runs in bare.values() for run in runs)
     if any(reclicks):
-        print(f"\nLinks clicked again after a dropped click: Lumora {reclicks[0]}, baseline {reclicks[1]}.")
+        print(f"\nLinks clicked again after a dropped click: Lumora {reclicks[0]}, bare window {reclicks[1]}.")
     print("\nEvery target met." if met else "\nSome targets are not met.")
     return 0 if met else 1
 

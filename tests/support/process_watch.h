@@ -35,3 +35,31 @@ inline QList<QByteArray> processEnvironment(qint64 pid) {
     variables.removeAll(QByteArray());
     return variables;
 }
+
+// The command line of a process, its arguments separated by NUL bytes.
+inline QByteArray processCommandLine(qint64 pid) {
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return command.open(QIODevice::ReadOnly) ? command.readAll() : QByteArray();
+}
+
+// The engine's zygotes that pid started, and the page processes they forked, which keep a
+// zygote's command line. Processes that have ended but are not yet reaped are left out.
+struct EngineProcesses {
+    QList<qint64> zygotes;
+    QList<qint64> pages;
+};
+inline EngineProcesses engineProcesses(qint64 pid) {
+    EngineProcesses engine;
+    for (const qint64 child : childProcesses(pid)) {
+        if (!processCommandLine(child).contains("--type=zygote"))
+            continue;
+        engine.zygotes << child;
+        for (const qint64 page : childProcesses(child)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(page));
+            const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+            if (!line.mid(line.lastIndexOf(')') + 2).startsWith('Z'))
+                engine.pages << page;
+        }
+    }
+    return engine;
+}

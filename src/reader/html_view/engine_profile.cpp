@@ -1,6 +1,7 @@
 #include "html_view/engine_profile.h"
 
 #include "code_page/code_page.h"
+#include "html_view/engine_switches.h"
 #include "startup_trace/startup_trace.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,12 @@
 QWebEngineProfile *engineProfile() {
     // Off the record: nothing of the engine's is kept outside the program's folder.
     static QWebEngineProfile *profile = [] {
-        auto *p = new QWebEngineProfile(QCoreApplication::instance());
+        QWebEngineProfile *p = nullptr;
+        {
+            // The first profile starts the engine, which reads its switches then.
+            const EngineSwitches switches;
+            p = new QWebEngineProfile(QCoreApplication::instance());
+        }
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         // A Chinese reader: servers that offer several languages answer in Simplified Chinese.

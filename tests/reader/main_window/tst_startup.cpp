@@ -12,6 +12,7 @@
 #include "ui_Unit1.h"
 
 #include <QDir>
+#include <QHostAddress>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -25,6 +26,7 @@ private slots:
     void settingsAreApplied();
     void closeKeepsTheRestOfTheFile();
     void bothPanesShowThePlaceholderWithoutNetwork();
+    void engineRunsOneZygoteAndAPageProcessPerSite();
     void unwritablePlaceholderEndsStartup();
     void unwritableSettingsStillClose();
     void copiedProgramKeepsItsFilesBesideItself();
@@ -131,6 +133,40 @@ void StartupTest::bothPanesShowThePlaceholderWithoutNetwork() {
     QuietPeriod::watch(QuietPeriod::kNoRequest);
     QVERIFY(primary.requests().isEmpty());
     QVERIFY(mirror.requests().isEmpty());
+}
+
+// The engine starts only the zygote that page processes come from, with switches that the
+// programs the reader starts do not inherit; pages of different sites, one in each pane, never
+// share a page process (the article pane shows publishers' pages).
+void StartupTest::engineRunsOneZygoteAndAPageProcessPerSite() {
+    using Route = ScriptedServer::Route;
+    ScriptedServer site, otherSite; // two addresses, two sites
+    for (ScriptedServer *server : {&site, &otherSite})
+        server->setRoute("/a.htm", Route::fixed(200, "text/html", "<title>a</title><body>a</body>"));
+    const quint16 port = site.listenAny();
+    const quint16 otherPort = otherSite.listenAny(QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(port && otherPort);
+    const QByteArray userSwitches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    ReaderFixture reader;
+    reader.start();
+    QVERIFY(reader.waitForBothPanes());
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), userSwitches);
+    const qint64 self = QCoreApplication::applicationPid();
+    QCOMPARE(engineProcesses(self).zygotes.size(), 1);
+
+    const auto show = [&](TWebBrowser *pane, QSignalSpy &completions, ScriptedServer &server,
+                          const QString &address) {
+        const qsizetype before = completions.size();
+        server.clearRequests();
+        pane->Navigate(address);
+        return QTest::qWaitFor([&] { return completions.size() > before; }, 15000) &&
+               completions.last().at(0).toString() == address && !server.requests().isEmpty();
+    };
+    QVERIFY(show(reader.web1(), reader.web1Completions(), site, site.baseUrl() + "a.htm"));
+    QVERIFY(show(reader.web2(), reader.web2Completions(), otherSite,
+                 QStringLiteral("http://127.0.0.2:%1/a.htm").arg(otherPort)));
+    QTRY_COMPARE_WITH_TIMEOUT(engineProcesses(self).pages.size(), 2, 10000);
+    QCOMPARE(engineProcesses(self).zygotes.size(), 1);
 }
 
 void StartupTest::unwritablePlaceholderEndsStartup() {
