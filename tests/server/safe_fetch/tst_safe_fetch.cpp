@@ -318,9 +318,10 @@ void TestSafeFetch::refusedBeforeAnyConnection_data() {
                             << "127.0.0.1" << false << "127.0.0.2";
     row("IPv4-mapped, dotted") << "https://[::ffff:127.0.0.2]:%2/page"
                                << "127.0.0.1" << false << "127.0.0.2";
-    // The name of a loopback address, while another one is trusted.
+    // The name of a loopback address, while another one is trusted. Whether the hosts file also
+    // gives it ::1 (and which comes first) depends on the machine: either is refused.
     row("localhost") << "http://localhost:%1/page"
-                     << "127.0.0.2" << false << "127.0.0.1";
+                     << "127.0.0.2" << false << "loopback";
     row("no trust") << "http://127.0.0.1:%1/page"
                     << "" << false << "127.0.0.1";
     row("private allowed, loopback not") << "http://127.0.0.1:%1/page"
@@ -337,7 +338,11 @@ void TestSafeFetch::refusedBeforeAnyConnection() {
     const SafeFetchResult result = fetch(url, trust);
     QCOMPARE(int(result.failure.kind), int(Kind::Refused));
     QCOMPARE(int(result.failure.reason), int(Reason::InsideAddress));
-    QCOMPARE(unmappedAddress(result.failure.address), QHostAddress(refusedAddress));
+    if (refusedAddress == u"loopback")
+        QVERIFY2(unmappedAddress(result.failure.address).isLoopback(),
+                 qPrintable(result.failure.address.toString()));
+    else
+        QCOMPARE(unmappedAddress(result.failure.address), QHostAddress(refusedAddress));
     QVERIFY(result.body.isEmpty());
     QuietPeriod::watch(QuietPeriod::kNoRequest);
     QCOMPARE(m_inside->connections(), 0);
@@ -527,9 +532,10 @@ void TestSafeFetch::proxyIsAskedOnlyForAllowedTargets_data() {
     row("a name that resolves inside") << "http://localhost:%1/page"
                                        << ""
                                        << "" << hostsFile << false << false;
+    // Pinned: a hosts file that also gives localhost ::1 would make it a name with an inside address.
     row("a name whose addresses are all allowed") << "http://localhost:%1/page"
                                                   << ""
-                                                  << "127.0.0.1" << hostsFile << true << true;
+                                                  << "127.0.0.1" << QStringList{"127.0.0.1"} << true << true;
     // The proxy would pick among the addresses itself.
     row("a name with an inside address among others")
         << "http://localhost:%1/page"
