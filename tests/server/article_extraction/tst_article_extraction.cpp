@@ -212,7 +212,13 @@ void TestArticleExtraction::hostileMarkup() {
     QElapsedTimer timer;
     timer.start();
     const ExtractedArticle article = extractArticle(page, QUrl(u"https://example.org/"_s));
-    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed()) + u" ms"_s));
+    // The bound tells linear work from a blow-up; AddressSanitizer's build runs a few times slower.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr qint64 kBoundMs = 6000;
+#else
+    constexpr qint64 kBoundMs = 1500;
+#endif
+    QVERIFY2(timer.elapsed() < kBoundMs, qPrintable(QString::number(timer.elapsed()) + u" ms"_s));
     if (page.startsWith("<p>A sentence"))
         QVERIFY2(article.text.contains(u"honest prose"_s), qPrintable(article.text.left(200)));
 }

@@ -279,6 +279,11 @@ void TestNewsdLoad::runningOutOfDescriptorsIsSurvived() {
     QFETCH(int, clients);
     QFETCH(int, heldAtMost);
     QFETCH(QByteArray, logged);
+#ifdef __SANITIZE_ADDRESS__
+    if (freeDescriptors > 0)
+        QSKIP("Under AddressSanitizer newsd gives no answer with only 40 descriptors to spare; "
+              "this row runs in the plain build");
+#endif
     Newsd newsd(m_root.path(), QStringLiteral("1024:1024"));
     QVERIFY2(newsd.port() != 0, newsd.log().constData());
     QCOMPARE(softOpenFilesLimit(newsd.pid()), 1024);
