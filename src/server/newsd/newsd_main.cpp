@@ -169,7 +169,8 @@ int main(int argc, char *argv[]) {
         QStringLiteral("FILE_OR_URL"));
     const QCommandLineOption dumpArticleOption(
         QStringLiteral("dump-article"),
-        QStringLiteral("Print the article a web page holds (a file) as JSON; exit 1 when it holds none."),
+        QStringLiteral(
+            "Print the article a web page holds (a file or an address) as JSON; exit 1 when it holds none."),
         QStringLiteral("FILE_OR_URL"));
     const QCommandLineOption pageUrlOption(
         QStringLiteral("url"), QStringLiteral("With --dump-article: the page's own address, for its links."),
