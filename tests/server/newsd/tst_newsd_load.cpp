@@ -280,9 +280,12 @@ void TestNewsdLoad::runningOutOfDescriptorsIsSurvived() {
     QFETCH(int, heldAtMost);
     QFETCH(QByteArray, logged);
 #ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' type check looks at an object through a pipe: with no descriptor left it
+    // takes newsd's own listener for a broken object ("invalid vptr") and stops the server, and
+    // cannot even read a suppressions file then.
     if (freeDescriptors > 0)
-        QSKIP("Under AddressSanitizer newsd gives no answer with only 40 descriptors to spare; "
-              "this row runs in the plain build");
+        QSKIP("the sanitizers need descriptors of their own to check types; this row runs in the "
+              "plain build");
 #endif
     Newsd newsd(m_root.path(), QStringLiteral("1024:1024"));
     QVERIFY2(newsd.port() != 0, newsd.log().constData());
