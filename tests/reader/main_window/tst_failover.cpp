@@ -60,6 +60,8 @@ private:
     bool waitForTitle(const QByteArray &title, int timeoutMs = 20000);
     // Waits until the headline pane has completed this address at some time since the start.
     bool waitForCompletionOf(const QUrl &address);
+    // The headline pane's completions so far, for a failure's message.
+    QByteArray completedAddresses() const;
 
     std::unique_ptr<NewsSiteFixture> m_site;
     std::unique_ptr<ReaderFixture> m_reader;
@@ -96,6 +98,13 @@ bool FailoverTest::waitForCompletionOf(const QUrl &address) {
             return false;
         },
         20000);
+}
+
+QByteArray FailoverTest::completedAddresses() const {
+    QStringList addresses;
+    for (const QList<QVariant> &completion : m_reader->web1Completions())
+        addresses.append(completion.at(0).toString().left(120));
+    return "completed: " + addresses.join(QStringLiteral(" | ")).toUtf8();
 }
 
 void FailoverTest::primaryDownSwitchesToMirror_data() {
@@ -139,14 +148,14 @@ void FailoverTest::bothDownSwitchesOnlyOnce() {
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(runState().FailoverCount, 1, 20000);
     // The mirror's error page completes too, and stays: its completion switches no more.
-    QVERIFY(waitForCompletionOf(mirrorPage("news.htm")));
+    QVERIFY2(waitForCompletionOf(mirrorPage("news.htm")), completedAddresses().constData());
     QCOMPARE(navigations.size(), 3);
     QCOMPARE(runState().LastTitle, kErrorTitle);
     QCOMPARE(runState().FailoverCount, 1);
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
     const qsizetype asked = navigations.size();
     QTest::mouseClick(m_reader->selector(5), Qt::LeftButton);
-    QVERIFY(waitForCompletionOf(mirrorPage("tech.htm")));
+    QVERIFY2(waitForCompletionOf(mirrorPage("tech.htm")), completedAddresses().constData());
     QCOMPARE(navigations.size(), asked + 1);
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
     QCOMPARE(runState().LastTitle, kErrorTitle);
@@ -292,7 +301,7 @@ void FailoverTest::badAnswersEndInACompletion() {
     QVERIFY(completions.titles().first() != SentinelTitle);
     // Judged as failed: one switch to the (unreachable) mirror, whose error page switches no more.
     QTRY_COMPARE_WITH_TIMEOUT(runState().FailoverCount, 1, 20000);
-    QVERIFY(waitForCompletionOf(mirrorPage("news.htm")));
+    QVERIFY2(waitForCompletionOf(mirrorPage("news.htm")), completedAddresses().constData());
     // The error page's own title follows its address as the title; on a busy machine (after the
     // huge page) the engine was seen to report it just after the completion.
     QTRY_COMPARE_WITH_TIMEOUT(runState().LastTitle, kErrorTitle, 5000);
