@@ -302,8 +302,8 @@ void FailoverTest::badAnswersEndInACompletion() {
     // Judged as failed: one switch to the (unreachable) mirror, whose error page switches no more.
     QTRY_COMPARE_WITH_TIMEOUT(runState().FailoverCount, 1, 20000);
     QVERIFY2(waitForCompletionOf(mirrorPage("news.htm")), completedAddresses().constData());
-    // The error page's own title follows its address as the title; on a busy machine (after the
-    // huge page) the engine was seen to report it just after the completion.
+    // The engine first reports the error page's address as its title, then the page's own title;
+    // on a busy machine (after the huge page) the second came just after the completion.
     QTRY_COMPARE_WITH_TIMEOUT(runState().LastTitle, kErrorTitle, 5000);
     QCOMPARE(runState().FailoverCount, 1);
     QCOMPARE(runState().NewsBase, MirrorNewsBase);
