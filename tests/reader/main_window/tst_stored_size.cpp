@@ -120,7 +120,10 @@ void StoredSizeTest::restartsKeepSizeAndPlace() {
         const QByteArray at = "cycle " + QByteArray::number(cycle);
         TsuiForm *frame = form->ui()->suiForm1;
         QCOMPARE(frame->borderWidth(), border);
-        QVERIFY2(frame->frameWidth() == first.width && frame->frameHeight() == first.height, at);
+        QVERIFY2(frame->frameWidth() == first.width && frame->frameHeight() == first.height,
+                 at + ": frame " + QByteArray::number(frame->frameWidth()) + " x " +
+                     QByteArray::number(frame->frameHeight()) + ", window " +
+                     QByteArray::number(form->width()) + " x " + QByteArray::number(form->height()));
         // The window is the frame and the border, with the frame at (border, 0).
         QCOMPARE(form->size(), QSize(frame->frameWidth() + 2 * border, frame->frameHeight() + border));
         QTRY_COMPARE(frame->geometry(), QRect(border, 0, frame->frameWidth(), frame->frameHeight()));
