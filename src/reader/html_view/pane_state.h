@@ -46,7 +46,5 @@ struct ShownPage {
     QUrl errorPageFor;
     // What the pane showed before a new window of the other pane replaced its page.
     QUrl shownBeforeNewWindow;
-    // The last link opened here for a page's new window; asked again as a link should it stall.
-    QUrl openedLink;
     bool completedOnce = false;
 };

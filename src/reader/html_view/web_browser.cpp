@@ -43,11 +43,6 @@ bool isSafeForDesktop(const QUrl &url) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
            scheme == QLatin1String("mailto");
 }
-
-bool isWebAddress(const QUrl &url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 } // namespace
 
 TWebBrowser::TWebBrowser(QWidget *parent)
@@ -67,12 +62,7 @@ TWebBrowser::TWebBrowser(QWidget *parent)
         openGlWindow->hide();
     }
     m_stalledLoads = new StalledLoadWatch(this);
-    connect(m_stalledLoads, &StalledLoadWatch::stalled, this, [this](const QUrl &url) {
-        if (url == m_shown.openedLink)
-            openLink(url);
-        else
-            load(url);
-    });
+    connect(m_stalledLoads, &StalledLoadWatch::stalled, this, &TWebBrowser::load);
     m_loadTimer->setSingleShot(true);
     m_loadTimer->setInterval(kDefaultLoadTimeoutMs);
     // Loading the error page replaces the load that takes too long; stopping it first would
@@ -209,15 +199,6 @@ void TWebBrowser::load(const QUrl &url) {
     }
     m_stalledLoads->loadRequested(url);
     m_page->load(url);
-}
-
-void TWebBrowser::openLink(const QUrl &url) {
-    m_shown.errorPageFor.clear();
-    m_shown.shownBeforeNewWindow.clear();
-    m_shown.openedLink = url;
-    useBackgroundFor(url);
-    m_stalledLoads->loadRequested(url);
-    m_page->openLink(url);
 }
 
 void TWebBrowser::useBackgroundFor(const QUrl &url) {
@@ -377,15 +358,6 @@ void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
 
 void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request) {
     startEngine();
-    // A web address opens in this pane's own page, as a link clicked in it would, rather than in
-    // the engine's new window: that would bring a page process of its own every time, where the
-    // pane's next page from the same site is drawn by the process that drew the last, in about a
-    // third of the time. The pane's history keeps what it showed before. Any other address (a
-    // script's blank window, say) keeps the engine's window and the rules the engine applies to it.
-    if (isWebAddress(request.requestedUrl())) {
-        openLink(request.requestedUrl());
-        return;
-    }
     // The new window replaces the page and its history; should it turn out to be a download,
     // the pane shows again what it showed.
     m_shown.shownBeforeNewWindow =

@@ -84,8 +84,7 @@ public:
     // The process that renders the pane's page, or 0.
     qint64 rendererProcessId() const;
 
-    // Shows a new window that another pane's page asked for, in place of this pane's page (a web
-    // address as a link opened in this pane: its history keeps what was shown before). The
+    // Shows a new window that another pane's page asked for, in place of this pane's page. The
     // pane whose page asked calls it on the pane that its OnNewWindow2 handler named.
     void showNewWindow(QWebEngineNewWindowRequest &request);
 
@@ -115,8 +114,6 @@ protected:
 private:
     void startEngine();
     void load(const QUrl &url);
-    // Loads, as the user's navigation, a link that a page asked to open in a new window.
-    void openLink(const QUrl &url);
     // The colour behind a page: the backdrop for our local pages, white for any other.
     void useBackgroundFor(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);

@@ -147,13 +147,8 @@ void ArticlePaneTest::secondArticleReplacesTheFirst() {
                             "<a href='a3.htm' target='_blank' style='display:block;height:70px'>3</a>"));
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 30));
     QVERIFY(waitForArticle("a2"));
-    // The article pane's page process is its own, never the headline pane's...
-    const qint64 articleProcess = m_reader->web2()->rendererProcessId();
-    QVERIFY(articleProcess != 0 && articleProcess != m_reader->web1()->rendererProcessId());
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 100));
     QVERIFY(waitForArticle("a3"));
-    // ...and it goes on drawing the articles of one site: no new process (and its start) for each.
-    QCOMPARE(m_reader->web2()->rendererProcessId(), articleProcess);
 }
 
 void ArticlePaneTest::popupStormEndsWithTheLast() {
