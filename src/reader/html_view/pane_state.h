@@ -44,6 +44,11 @@ struct ShownPage {
     QUrl stoppedLoad;
     // While our error page is shown: the address that failed, which it stands for.
     QUrl errorPageFor;
+    // That error page, to ask for again should the engine lose it.
+    QString errorPageHtml;
+    // The load given up on for taking too long, until a load of the program's own or its
+    // completion, which comes too late to count.
+    QUrl timedOutLoad;
     // What the pane showed before a new window of the other pane replaced its page.
     QUrl shownBeforeNewWindow;
     bool completedOnce = false;

@@ -43,6 +43,12 @@ bool isSafeForDesktop(const QUrl &url) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
            scheme == QLatin1String("mailto");
 }
+// How the watch for lost loads knows our error page: asked for while a load that timed out was
+// finishing, it can be lost like any other load, and is then asked for again.
+const QUrl &errorPageRequest() {
+    static const QUrl request(QStringLiteral("data:,lumora-error-page"));
+    return request;
+}
 } // namespace
 
 TWebBrowser::TWebBrowser(QWidget *parent)
@@ -62,13 +68,20 @@ TWebBrowser::TWebBrowser(QWidget *parent)
         openGlWindow->hide();
     }
     m_stalledLoads = new StalledLoadWatch(this);
-    connect(m_stalledLoads, &StalledLoadWatch::stalled, this, &TWebBrowser::load);
+    connect(m_stalledLoads, &StalledLoadWatch::stalled, this, [this](const QUrl &url) {
+        if (url == errorPageRequest())
+            askForErrorPage();
+        else
+            load(url);
+    });
     m_loadTimer->setSingleShot(true);
     m_loadTimer->setInterval(kDefaultLoadTimeoutMs);
     // Loading the error page replaces the load that takes too long; stopping it first would
     // cancel the error page as well.
-    connect(m_loadTimer, &QTimer::timeout, this,
-            [this] { showErrorPage(m_page->requestedUrl(), LoadFailures::timedOut()); });
+    connect(m_loadTimer, &QTimer::timeout, this, [this] {
+        m_shown.timedOutLoad = m_page->requestedUrl();
+        showErrorPage(m_shown.timedOutLoad, LoadFailures::timedOut());
+    });
     connect(m_printer, &PagePrinter::printed, this, &TWebBrowser::printCompleted);
     connect(m_printer, &PagePrinter::printFailed, this, &TWebBrowser::printFailed);
     installKeys();
@@ -191,6 +204,7 @@ void TWebBrowser::load(const QUrl &url) {
         return;
     }
     m_shown.errorPageFor.clear();
+    m_shown.timedOutLoad.clear();
     // Set before the engine starts the load, so that the pane never shows another colour first.
     useBackgroundFor(url);
     if (!url.isValid()) {
@@ -256,7 +270,10 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
             m_shown.documentBeforeLoad = m_shown.document;
         m_shown.document = {};
         m_shown.stoppedLoad.clear();
-        m_loadTimer->start();
+        // Our own error page is not timed: it is slow only while the page process is busy with
+        // the page that failed, and given up on, it would stand for itself.
+        if (m_shown.errorPageFor.isEmpty() || info.url().scheme() != QLatin1String("data"))
+            m_loadTimer->start();
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_stalledLoads->loadStopped();
@@ -268,6 +285,13 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         m_stalledLoads->loadFinished(info.url());
         m_loadIndicator->loadEnded();
         m_loadTimer->stop();
+        // A load that finished just as it timed out: the error page that replaces it is on its
+        // way and reports for that address. Reported now, the load would complete twice, and the
+        // error page as an address of its own.
+        if (!m_shown.timedOutLoad.isEmpty() && info.url() == m_shown.timedOutLoad) {
+            m_shown.timedOutLoad.clear();
+            break;
+        }
         m_page->programNavigationEnded();
         m_shown.shownBeforeNewWindow.clear();
         m_shown.document.loaded = true;
@@ -276,6 +300,8 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         // Our error page is a data address; it stands for the address that failed.
         if (info.url().scheme() != QLatin1String("data"))
             m_shown.errorPageFor.clear();
+        else
+            m_shown.timedOutLoad.clear();
         const QUrl shown = !m_shown.errorPageFor.isEmpty() ? m_shown.errorPageFor : info.url();
         emit OnDocumentComplete(shown.toString());
         break;
@@ -419,7 +445,13 @@ void TWebBrowser::showErrorPage(const QUrl &failedUrl, const LoadFailure &failur
     m_loadTimer->stop();
     m_loadIndicator->loadEnded();
     m_shown.errorPageFor = failedUrl.isEmpty() ? QUrl(QStringLiteral("about:blank")) : failedUrl;
-    m_page->setHtml(errorPageHtml(failedUrl, failure));
+    m_shown.errorPageHtml = errorPageHtml(failedUrl, failure);
+    askForErrorPage();
+}
+
+void TWebBrowser::askForErrorPage() {
+    m_stalledLoads->loadRequested(errorPageRequest());
+    m_page->setHtml(m_shown.errorPageHtml);
 }
 
 void TWebBrowser::saveShownPage() {

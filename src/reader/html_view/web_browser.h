@@ -124,6 +124,7 @@ private:
     void onDownloadRequested(QWebEngineDownloadRequest *download);
     void saveUserDownload(QWebEngineDownloadRequest *download);
     void showErrorPage(const QUrl &failedUrl, const LoadFailure &failure);
+    void askForErrorPage();
     // The pane's own commands: its context menu (web_browser_menu.cpp) and its keys
     // (web_browser_keys.cpp).
     void showContextMenu(const QPoint &position);
