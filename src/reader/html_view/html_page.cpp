@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <utility>
 
 namespace {
 const QString kScriptName = QStringLiteral("lumora-frame-report");
@@ -50,11 +51,19 @@ bool HtmlPage::isProgramNavigationTo(const QUrl &url) const {
     return !m_programNavigation.isEmpty() && m_programNavigation == url;
 }
 
+void HtmlPage::openLink(const QUrl &url) {
+    m_openedLink = url;
+    load(url);
+}
+
 bool HtmlPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
     if (isMainFrame) {
         // load() and setHtml() arrive as typed navigations; no page can start one. Link clicks,
-        // scripts, forms, history and reloads are the page's or the user's doing.
-        if (type == NavigationTypeTyped)
+        // scripts, forms, history and reloads are the page's or the user's doing, and so are the
+        // links that openLink() loads.
+        if (type == NavigationTypeTyped && url == std::exchange(m_openedLink, {}))
+            m_programNavigation.clear();
+        else if (type == NavigationTypeTyped)
             m_programNavigation = url;
         else if (type == NavigationTypeRedirect && !m_programNavigation.isEmpty())
             m_programNavigation = url;

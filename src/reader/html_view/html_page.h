@@ -18,6 +18,9 @@ public:
     bool isProgramNavigationTo(const QUrl &url) const;
     // The program's navigation has shown its document (or its error page): it is over.
     void programNavigationEnded() { m_programNavigation.clear(); }
+    // Opens here a link that a page asked to open in a new window. It is the user's navigation,
+    // as a link's is: an answer that is a file downloads.
+    void openLink(const QUrl &url);
     // The look of the news server's pages, from now on and on the page shown.
     void setNewsPageLook(bool dark);
 
@@ -32,4 +35,6 @@ protected:
 
 private:
     QUrl m_programNavigation;
+    // The link asked for by openLink() until its navigation starts.
+    QUrl m_openedLink;
 };

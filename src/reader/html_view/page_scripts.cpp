@@ -69,9 +69,10 @@ QString PageScripts::frameReport(const QString &token) {
     return QStringLiteral(R"JS(
 (function () {%1
   var token = %2;
-  function report(event) {
+  function report(event, href) {
     console.log(token + JSON.stringify({event: event, top: window === window.top, body: !!document.body,
-                                        url: String(location.href), title: String(document.title)}));
+                                        url: String(location.href), title: String(document.title),
+                                        href: href}));
   }
   var body = document.body;
   if (body && String(body.getAttribute('scroll') || '').toLowerCase() === 'no')
@@ -80,9 +81,30 @@ QString PageScripts::frameReport(const QString &token) {
   // The engine moves the focus into a page that has none of the keyboard's only for a screen
   // reader's focus action; a page's own focus() waits until the page has the keyboard.
   document.addEventListener('focusin', function () { report('focus'); }, true);
+  // Told before the engine asks for the new window that a link opens (the mouse or Enter).
+  document.addEventListener('click', function (event) {
+    var link = event.target instanceof Element ? event.target.closest('a[href]') : null;
+    if (link && typeof link.href === 'string') report('link', link.href);
+  }, true);
   if (document.readyState === 'complete') report('load');
   else window.addEventListener('load', function () { report('load'); });
 })();
 )JS")
         .arg(kHideScrollBars, javaScriptString(token));
+}
+
+QString PageScripts::warmUp() {
+    return QStringLiteral(R"JS(
+(function () {
+  var text = document.createElement('span');
+  text.style.position = 'absolute';
+  text.textContent = '\u65b0\u95fb\u9605\u8bfb\uff0c\u4eca\u65e5\u8981\u95fb\u3002 News 2026';
+  document.documentElement.appendChild(text);
+  var width = text.offsetWidth;
+  text.style.fontWeight = 'bold';
+  width += text.offsetWidth;
+  text.remove();
+  return width;
+})();
+)JS");
 }

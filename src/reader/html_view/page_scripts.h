@@ -9,9 +9,13 @@ QString hideScrollBars();
 // Names the document for assistive technology, in place of its title.
 QString nameDocument(const QString &name);
 // Injected into every frame: hides the scroll bars of a body that asks for it with scroll="no",
-// and reports the frame's DOM-ready, its load and the focus moving into it on the console as
-// token + JSON {"event": "ready"|"load"|"focus", "top": bool, "body": bool, "url": text, "title": text}.
+// and reports the frame's DOM-ready, its load, the focus moving into it and a click on a link on
+// the console as token + JSON {"event": "ready"|"load"|"focus"|"link", "top": bool, "body": bool,
+// "url": text, "title": text}, with "href": text, the link's address, for "link".
 QString frameReport(const QString &token);
+// Lays out a little text, Chinese and Latin, plain and bold, in a page that shows nothing yet, so
+// that its page process has its fonts loaded before the page it will show arrives.
+QString warmUp();
 // Gives a news server's page (marked by its generator meta element) its dark or its light look,
 // through the data-theme attribute its stylesheet keys on; other pages are left as they are. Run
 // at the document's creation, it sets the attribute as soon as the head has shown the mark, before

@@ -51,5 +51,10 @@ struct ShownPage {
     QUrl timedOutLoad;
     // What the pane showed before a new window of the other pane replaced its page.
     QUrl shownBeforeNewWindow;
+    // The last link opened here for another pane's new window; asked again as a link should it
+    // stall.
+    QUrl openedLink;
+    // The link last clicked in the page, until the page's next load or new window.
+    QUrl clickedLink;
     bool completedOnce = false;
 };

@@ -12,6 +12,7 @@
 #include "html_view/page_scripts.h"
 #include "html_view/pane_accessibility.h"
 #include "html_view/save_file_dialog.h"
+#include "html_view/spare_page.h"
 #include "html_view/stalled_load_watch.h"
 #include "startup_trace/startup_trace.h"
 
@@ -43,6 +44,10 @@ bool isSafeForDesktop(const QUrl &url) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
            scheme == QLatin1String("mailto");
 }
+bool isWebAddress(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
 // How the watch for lost loads knows our error page: asked for while a load that timed out was
 // finishing, it can be lost like any other load, and is then asked for again.
 const QUrl &errorPageRequest() {
@@ -53,7 +58,8 @@ const QUrl &errorPageRequest() {
 
 TWebBrowser::TWebBrowser(QWidget *parent)
     : QWidget(parent), m_loadTimer(new QTimer(this)), m_loadIndicator(new LoadIndicator(this)),
-      m_saver(std::make_unique<PageSaver>(this)), m_printer(new PagePrinter(this)) {
+      m_saver(std::make_unique<PageSaver>(this)), m_printer(new PagePrinter(this)),
+      m_sparePage(new SparePage([this] { return makePage(); }, this)) {
     installPaneAccessibility();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +77,8 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     connect(m_stalledLoads, &StalledLoadWatch::stalled, this, [this](const QUrl &url) {
         if (url == errorPageRequest())
             askForErrorPage();
+        else if (url == m_shown.openedLink)
+            openLink(url);
         else
             load(url);
     });
@@ -88,9 +96,11 @@ TWebBrowser::TWebBrowser(QWidget *parent)
 }
 
 TWebBrowser::~TWebBrowser() {
-    // The view does not own its page; both must go before the shared profile does.
+    // The view does not own its page; both, and the spare page, must go before the shared profile
+    // does.
     delete m_view;
     delete m_page;
+    delete m_sparePage;
 }
 
 void TWebBrowser::showEvent(QShowEvent *event) {
@@ -121,13 +131,7 @@ void TWebBrowser::startEngine() {
     if (m_view)
         return;
     traceStartupStep("engine starting", this);
-    m_page = new HtmlPage(engineProfile(), nullptr);
-    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows,
-                                     m_options.scriptPopupsAllowed);
-    m_page->setNewsPageLook(m_options.darkNewsPages);
     m_view = new QWebEngineView(this);
-    m_view->setPage(m_page);
-    m_view->setZoomFactor(m_options.zoomFactor);
     // Our own menu, in our language, with what a reader has use for.
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TWebBrowser::showContextMenu);
@@ -136,17 +140,7 @@ void TWebBrowser::startEngine() {
     m_printer->attach(m_view);
     // The pane takes the focus for its view (from the window's Tab order, say).
     setFocusProxy(m_view);
-
-    connect(m_page, &QWebEnginePage::titleChanged, this, &TWebBrowser::OnTitleChange);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, &TWebBrowser::onLoadingChanged);
-    connect(m_page, &QWebEnginePage::loadProgress, m_loadIndicator, &LoadIndicator::progressed);
-    connect(m_page, &HtmlPage::frameReport, this, &TWebBrowser::onFrameReport);
-    connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWebBrowser::onNewWindowRequested);
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this](auto status, int) {
-        if (status != QWebEnginePage::NormalTerminationStatus)
-            QTimer::singleShot(0, this, &TWebBrowser::onRendererGone);
-    });
-    m_saver->attach(m_page);
+    showPage(makePage());
     connect(m_saver.get(), &PageSaver::saveFinished, this, &TWebBrowser::saveCompleted);
     connect(m_saver.get(), &PageSaver::saveFailed, this, &TWebBrowser::saveFailed);
     connect(engineProfile(), &QWebEngineProfile::downloadRequested, this, &TWebBrowser::onDownloadRequested);
@@ -157,16 +151,52 @@ void TWebBrowser::startEngine() {
         load(url);
 }
 
+HtmlPage *TWebBrowser::makePage() const {
+    auto *page = new HtmlPage(engineProfile(), nullptr);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows,
+                                   m_options.scriptPopupsAllowed);
+    page->setNewsPageLook(m_options.darkNewsPages);
+    return page;
+}
+
+void TWebBrowser::showPage(HtmlPage *page) {
+    // The zoom stays as the keys or Ctrl+wheel left it.
+    const double zoom = m_page ? m_view->zoomFactor() : m_options.zoomFactor;
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
+    // The page asking for a new window may be the one replaced; it goes once its signal is done.
+    if (HtmlPage *old = std::exchange(m_page, page)) {
+        old->setParent(this);
+        old->deleteLater();
+    }
+    m_view->setPage(m_page);
+    m_view->setZoomFactor(zoom);
+    connect(m_page, &QWebEnginePage::titleChanged, this, &TWebBrowser::OnTitleChange);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &TWebBrowser::onLoadingChanged);
+    connect(m_page, &QWebEnginePage::loadProgress, m_loadIndicator, &LoadIndicator::progressed);
+    connect(m_page, &HtmlPage::frameReport, this, &TWebBrowser::onFrameReport);
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWebBrowser::onNewWindowRequested);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this](auto status, int) {
+        if (status != QWebEnginePage::NormalTerminationStatus)
+            QTimer::singleShot(0, this, &TWebBrowser::onRendererGone);
+    });
+    m_saver->attach(m_page);
+    if (m_findBar)
+        m_findBar->attach(m_page);
+}
+
 void TWebBrowser::setScriptPopupsAllowed(bool allowed) {
     m_options.scriptPopupsAllowed = allowed;
     if (m_page)
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, allowed);
+    m_sparePage->renew();
 }
 
 void TWebBrowser::setDarkNewsPages(bool dark) {
     m_options.darkNewsPages = dark;
     if (m_page)
         m_page->setNewsPageLook(dark);
+    m_sparePage->renew();
 }
 
 void TWebBrowser::setProgressColors(const QColor &start, const QColor &end) {
@@ -213,6 +243,15 @@ void TWebBrowser::load(const QUrl &url) {
     }
     m_stalledLoads->loadRequested(url);
     m_page->load(url);
+}
+
+void TWebBrowser::openLink(const QUrl &url) {
+    m_shown.errorPageFor.clear();
+    m_shown.timedOutLoad.clear();
+    m_shown.openedLink = url;
+    useBackgroundFor(url);
+    m_stalledLoads->loadRequested(url);
+    m_page->openLink(url);
 }
 
 void TWebBrowser::useBackgroundFor(const QUrl &url) {
@@ -270,6 +309,8 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
             m_shown.documentBeforeLoad = m_shown.document;
         m_shown.document = {};
         m_shown.stoppedLoad.clear();
+        // A link that opened no new window (it went on in its own) stands for nothing any more.
+        m_shown.clickedLink.clear();
         // Our own error page is not timed: it is slow only while the page process is busy with
         // the page that failed, and given up on, it would stand for itself.
         if (m_shown.errorPageFor.isEmpty() || info.url().scheme() != QLatin1String("data"))
@@ -329,6 +370,10 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
 void TWebBrowser::onFrameReport(const QString &json) {
     const QJsonObject report = QJsonDocument::fromJson(json.toUtf8()).object();
     const QString event = report.value(QLatin1String("event")).toString();
+    if (event == QLatin1String("link")) {
+        m_shown.clickedLink = QUrl(report.value(QLatin1String("href")).toString());
+        return;
+    }
     if (event == QLatin1String("focus")) {
         // A screen reader moved its focus into the page: the keyboard follows, so that Enter
         // acts on the link it reads out.
@@ -375,20 +420,33 @@ void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
     if (cancel)
         return;
     if (target) {
-        target->showNewWindow(request);
+        // What a form sends, or a script's window, comes only with the engine's own new window.
+        const bool clickedLink =
+            !m_shown.clickedLink.isEmpty() && request.requestedUrl() == m_shown.clickedLink;
+        m_shown.clickedLink.clear();
+        target->showNewWindow(request, clickedLink);
         return;
     }
     if (isSafeForDesktop(request.requestedUrl()))
         QDesktopServices::openUrl(request.requestedUrl());
 }
 
-void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request) {
+void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request, bool clickedLink) {
     startEngine();
     // The new window replaces the page and its history; should it turn out to be a download,
     // the pane shows again what it showed.
     m_shown.shownBeforeNewWindow =
         m_shown.errorPageFor.isEmpty() ? m_page->url() : std::exchange(m_shown.errorPageFor, {});
-    request.openIn(m_page);
+    // A clicked link to a web page opens as a link in the spare page, whose process is already
+    // up; anything else, or with no spare yet, in the engine's new window, which starts one.
+    HtmlPage *spare = clickedLink && isWebAddress(request.requestedUrl()) ? m_sparePage->take() : nullptr;
+    if (spare) {
+        showPage(spare);
+        openLink(request.requestedUrl());
+    } else {
+        request.openIn(m_page);
+    }
+    m_sparePage->prepareSoon();
 }
 
 void TWebBrowser::onDownloadRequested(QWebEngineDownloadRequest *download) {

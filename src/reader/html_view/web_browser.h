@@ -16,6 +16,7 @@ class HtmlPage;
 class LoadIndicator;
 class PageSaver;
 class PagePrinter;
+class SparePage;
 class StalledLoadWatch;
 struct LoadFailure;
 
@@ -85,8 +86,9 @@ public:
     qint64 rendererProcessId() const;
 
     // Shows a new window that another pane's page asked for, in place of this pane's page. The
-    // pane whose page asked calls it on the pane that its OnNewWindow2 handler named.
-    void showNewWindow(QWebEngineNewWindowRequest &request);
+    // pane whose page asked calls it on the pane that its OnNewWindow2 handler named, and says
+    // whether the window follows a link the user clicked there.
+    void showNewWindow(QWebEngineNewWindowRequest &request, bool clickedLink);
 
 signals:
     // Every navigation asked of the pane through Navigate, as the address it was formed into.
@@ -114,6 +116,11 @@ protected:
 private:
     void startEngine();
     void load(const QUrl &url);
+    // Loads, as the user's navigation, a link that a page asked to open in a new window.
+    void openLink(const QUrl &url);
+    // A page set up as the pane's options say, and the page the pane shows from now on.
+    HtmlPage *makePage() const;
+    void showPage(HtmlPage *page);
     // The colour behind a page: the backdrop for our local pages, white for any other.
     void useBackgroundFor(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
@@ -152,4 +159,6 @@ private:
     StalledLoadWatch *m_stalledLoads = nullptr;
     std::unique_ptr<PageSaver> m_saver;
     PagePrinter *m_printer = nullptr;
+    // Made once the pane has shown a new window, for the next one.
+    SparePage *m_sparePage = nullptr;
 };

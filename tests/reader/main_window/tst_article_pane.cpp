@@ -2,12 +2,14 @@
 #include "error_box_catcher.h"
 #include "news_site_fixture.h"
 #include "pane_input.h"
+#include "process_watch.h"
 #include "quiet_period.h"
 #include "reader_test_case.h"
 #include "save_dialog_driver.h"
 #include "test_main.h"
 #include "wait_for.h"
 
+#include "html_view/spare_page.h"
 #include "html_view/web_browser.h"
 #include "main_window/run_state.h"
 #include "news_service/category_table.h"
@@ -19,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +56,8 @@ private slots:
     void newWindowsOpenInTheArticlePane();
     void secondArticleReplacesTheFirst();
     void popupStormEndsWithTheLast();
+    void clickedLinksOpenInAProcessAlreadyUp();
+    void formSentToANewWindowIsPosted();
     void localAddressesAreNotOpened_data();
     void localAddressesAreNotOpened();
     void articlePaneNewWindowGoesToTheDesktop();
@@ -69,6 +74,9 @@ private:
     void showHeadlines(const QByteArray &page);
     bool waitForArticle(const QString &name, int timeoutMs = 15000);
     QString web2Shows() const;
+    // Once the pane has shown a new window: waits until a page process runs that draws neither
+    // pane, the spare, and returns every page process then running.
+    QList<qint64> waitForSpareProcess();
 
     QList<QUrl> m_external;
     int m_category = 1;
@@ -101,6 +109,18 @@ QString ArticlePaneTest::web2Shows() const {
 bool ArticlePaneTest::waitForArticle(const QString &name, int timeoutMs) {
     const QString end = QLatin1Char('/') + name + QStringLiteral(".htm");
     return waitFor([&] { return web2Shows().endsWith(end); }, timeoutMs);
+}
+
+QList<qint64> ArticlePaneTest::waitForSpareProcess() {
+    QTest::qWait(SparePage::kDelayMs);
+    QList<qint64> pages;
+    const auto spareRuns = [&] {
+        pages = engineProcesses(getpid()).pages;
+        return pages.size() == 3 && !pages.contains(0) &&
+               pages.contains(m_reader->web1()->rendererProcessId()) &&
+               pages.contains(m_reader->web2()->rendererProcessId());
+    };
+    return waitFor(spareRuns, 10000) ? pages : QList<qint64>{};
 }
 
 // Shows a headline page in the headline pane through a category of its own.
@@ -162,6 +182,46 @@ void ArticlePaneTest::popupStormEndsWithTheLast() {
     // Still responsive: a category click is carried out at once.
     m_site->clearRequests();
     showHeadlines(wholePane("calm"));
+}
+
+void ArticlePaneTest::clickedLinksOpenInAProcessAlreadyUp() {
+    showHeadlines(wholePane("<a href='a1.htm' target='_blank' style='display:block;height:48px'>1</a>"
+                            "<a href='a2.htm' target='_blank' style='display:block;height:48px'>2</a>"
+                            "<a href='a3.htm' target='_blank' style='display:block;height:48px'>3</a>"));
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 20));
+    QVERIFY(waitForArticle("a1"));
+    // Each article after the first is drawn by a process that ran before its click and drew
+    // neither pane; the processes of the articles before it end (three: the panes' and a spare).
+    for (const int row : {2, 3, 1, 2}) {
+        const QList<qint64> before = waitForSpareProcess();
+        QVERIFY2(!before.isEmpty(), "no spare page process");
+        const qint64 headlines = m_reader->web1()->rendererProcessId();
+        const qint64 shown = m_reader->web2()->rendererProcessId();
+        QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, row * 48 - 28));
+        QVERIFY(waitForArticle(QStringLiteral("a%1").arg(row)));
+        const qint64 drawing = m_reader->web2()->rendererProcessId();
+        QVERIFY2(before.contains(drawing) && drawing != headlines && drawing != shown,
+                 qPrintable(QStringLiteral("article %1 drawn by process %2").arg(row).arg(drawing)));
+    }
+    QVERIFY(!waitForSpareProcess().isEmpty());
+}
+
+void ArticlePaneTest::formSentToANewWindowIsPosted() {
+    showHeadlines(
+        wholePane("<a href='a1.htm' target='_blank' style='display:block;height:70px'>1</a>"
+                  "<form method='post' action='sent.htm' target='_blank'><button name='q' value='1' "
+                  "style='display:block;width:100%;height:70px'>send</button></form>"));
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 30));
+    QVERIFY(waitForArticle("a1"));
+    QVERIFY(!waitForSpareProcess().isEmpty());
+    // The form goes with the engine's own new window, which sends what the form holds.
+    m_site->clearRequests();
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 100));
+    QVERIFY(m_site->waitForRequest(m_site->primary, "/sent.htm"));
+    for (const NewsServer::Request &request : m_site->primary.requests()) {
+        if (request.target == "/sent.htm")
+            QCOMPARE(request.method, QByteArray("POST"));
+    }
 }
 
 void ArticlePaneTest::localAddressesAreNotOpened_data() {

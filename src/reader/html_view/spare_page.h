@@ -1,0 +1,37 @@
+#pragma once
+// A page made before it is needed: its page process is started and has its fonts loaded, so that
+// the next article a link opens shows without waiting for a process of its own to start (about
+// a third of the time from the click to the article drawn, here).
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class HtmlPage;
+
+class SparePage : public QObject {
+    Q_OBJECT
+
+public:
+    using Maker = std::function<HtmlPage *()>;
+
+    // Made later rather than at once: the page just shown is painted first.
+    static constexpr int kDelayMs = 1000;
+
+    SparePage(Maker make, QObject *parent, int delayMs = kDelayMs);
+    ~SparePage() override;
+
+    // Makes one after the delay, unless one is made or on its way.
+    void prepareSoon();
+    // The spare page, which the caller then owns, or null when there is none yet.
+    HtmlPage *take();
+    // The pane's pages are now made differently (their look, say): the spare is made again.
+    void renew();
+
+private:
+    void prepare();
+    void drop();
+
+    Maker m_make;
+    HtmlPage *m_page = nullptr;
+    QTimer m_delay;
+};
