@@ -6,9 +6,8 @@
 #include <QWebEngineScript>
 #include <utility>
 
-SparePage::SparePage(Maker make, QObject *parent, int delayMs) : QObject(parent), m_make(std::move(make)) {
+SparePage::SparePage(Maker make, QObject *parent) : QObject(parent), m_make(std::move(make)) {
     m_delay.setSingleShot(true);
-    m_delay.setInterval(delayMs);
     connect(&m_delay, &QTimer::timeout, this, &SparePage::prepare);
 }
 
@@ -18,7 +17,12 @@ SparePage::~SparePage() {
 
 void SparePage::prepareSoon() {
     if (!m_page && !m_delay.isActive())
-        m_delay.start();
+        m_delay.start(kDelayMs);
+}
+
+void SparePage::pageLoaded() {
+    if (m_delay.isActive() && m_delay.remainingTime() > kAfterLoadMs)
+        m_delay.start(kAfterLoadMs);
 }
 
 HtmlPage *SparePage::take() {

@@ -14,14 +14,18 @@ class SparePage : public QObject {
 public:
     using Maker = std::function<HtmlPage *()>;
 
-    // Made later rather than at once: the page just shown is painted first.
+    // Made after the page just shown has loaded, so as not to slow it down, or this long after it
+    // was asked for, should its load not end.
     static constexpr int kDelayMs = 1000;
+    static constexpr int kAfterLoadMs = 50;
 
-    SparePage(Maker make, QObject *parent, int delayMs = kDelayMs);
+    SparePage(Maker make, QObject *parent);
     ~SparePage() override;
 
     // Makes one after the delay, unless one is made or on its way.
     void prepareSoon();
+    // The page shown has loaded: one on its way is made now.
+    void pageLoaded();
     // The spare page, which the caller then owns, or null when there is none yet.
     HtmlPage *take();
     // The pane's pages are now made differently (their look, say): the spare is made again.

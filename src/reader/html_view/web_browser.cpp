@@ -336,6 +336,7 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         m_page->programNavigationEnded();
         m_shown.shownBeforeNewWindow.clear();
         m_shown.document.loaded = true;
+        m_sparePage->pageLoaded();
         if (!std::exchange(m_shown.completedOnce, true))
             traceStartupStep("first page completed", this);
         // Our error page is a data address; it stands for the address that failed.

@@ -9,6 +9,7 @@
 #include "wait_for.h"
 
 #include "article_store/stored_article.h"
+#include "html_view/spare_page.h"
 #include "html_view/web_browser.h"
 #include "main_window/run_state.h"
 #include "news_service/news_service.h"
@@ -212,6 +213,12 @@ void FeedReaderTest::darkSkinDarkensOnlyTheNewsPages() {
     QSignalSpy &articles = m_reader->web2Completions();
     QVERIFY(waitFor(
         [&] { return !articles.isEmpty() && articles.last().at(0).toString() == cleanAddress("a3.htm"); }));
+    QVERIFY(showsMostly(m_reader->web2(), true));
+    // So does the next article, shown in the spare page made meanwhile.
+    QTest::qWait(SparePage::kDelayMs + 200);
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, SecondHeadline);
+    QVERIFY(waitFor(
+        [&] { return !articles.isEmpty() && articles.last().at(0).toString() == cleanAddress("a2.htm"); }));
     QVERIFY(showsMostly(m_reader->web2(), true));
 
     // The publisher's own page keeps its own (here the engine's white).
