@@ -50,6 +50,10 @@ void SparePage::prepare() {
 }
 
 void SparePage::drop() {
-    if (HtmlPage *page = take())
+    // Later, as the page may be the one signalling; with this object at the latest, which goes
+    // before the engine's profile does.
+    if (HtmlPage *page = take()) {
+        page->setParent(this);
         page->deleteLater();
+    }
 }

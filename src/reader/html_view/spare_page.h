@@ -1,7 +1,7 @@
 #pragma once
 // A page made before it is needed: its page process is started and has its fonts loaded, so that
-// the next article a link opens shows without waiting for a process of its own to start (about
-// a third of the time from the click to the article drawn, here).
+// the next article a link opens shows without waiting for a process of its own to start (that
+// wait was about half the time from the click to a clean article drawn, here).
 #include <QObject>
 #include <QTimer>
 #include <functional>
