@@ -58,6 +58,8 @@ Scenario::Options Scenario::parse(const QStringList &arguments) {
             options.longArticles = counts.value(1).toInt();
         } else if (arguments.at(i) == QLatin1String("--article-paint")) {
             options.paintedArticles = arguments.at(i + 1).toInt();
+        } else if (arguments.at(i) == QLatin1String("--aim")) {
+            options.aimMs = arguments.at(i + 1).toInt();
         }
     }
     if (options.longCategories > 0 &&
@@ -192,6 +194,10 @@ void Scenario::runArticlePaint() {
     for (int i = 0; i < m_options.paintedArticles; ++i) {
         const Link link = findLink(i, true);
         waitUntilDrawn();
+        if (m_options.aimMs > 0) {
+            QTest::mouseMove(target, link.position);
+            settle(m_options.aimMs);
+        }
         const qreal scale = pane->devicePixelRatioF();
         const QPoint corner = pane->mapToGlobal(QPoint(0, 0));
         if (!watch.start(qRound(corner.x() * scale), qRound(corner.y() * scale),

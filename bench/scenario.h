@@ -15,7 +15,8 @@
 // and prints for each "painted MS first_change MS completed MS still 0|1": from the click to the
 // last change of the article pane's pixels as the X server shows them, before they stayed
 // unchanged for a second; to their first change; to the page's completion as the engine reports
-// it; and whether they came to rest within the time allowed.
+// it; and whether they came to rest within the time allowed. With --aim MS the pointer comes to
+// each headline that long before its click, as a reader's does, instead of arriving with it.
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -33,6 +34,7 @@ public:
         int longCategories = 0; // a long session when more than 0
         int longArticles = 0;
         int paintedArticles = 0; // --article-paint: headlines clicked, when more than 0
+        int aimMs = 0;           // --article-paint: the pointer on the headline this long before
     };
     // Parses --base URL and --iterations N; exits with a message when they are unusable.
     static Options parse(const QStringList &arguments);

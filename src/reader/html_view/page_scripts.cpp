@@ -86,6 +86,18 @@ QString PageScripts::frameReport(const QString &token) {
     var link = event.target instanceof Element ? event.target.closest('a[href]') : null;
     if (link && typeof link.href === 'string') report('link', link.href);
   }, true);
+  // Told once when the pointer or the keyboard first comes to a link that opens elsewhere: the
+  // pane it opens in can get ready for it before the click.
+  var aimed = false;
+  function aim(event) {
+    var link = !aimed && event.target instanceof Element ? event.target.closest('a[href]') : null;
+    var target = link ? String(link.target || '').toLowerCase() : '';
+    if (!target || target === '_self' || target === '_top' || target === '_parent') return;
+    aimed = true;
+    report('aim', link.href);
+  }
+  document.addEventListener('mousemove', aim, true);
+  document.addEventListener('focusin', aim, true);
   if (document.readyState === 'complete') report('load');
   else window.addEventListener('load', function () { report('load'); });
 })();

@@ -9,9 +9,10 @@ QString hideScrollBars();
 // Names the document for assistive technology, in place of its title.
 QString nameDocument(const QString &name);
 // Injected into every frame: hides the scroll bars of a body that asks for it with scroll="no",
-// and reports the frame's DOM-ready, its load, the focus moving into it and a click on a link on
-// the console as token + JSON {"event": "ready"|"load"|"focus"|"link", "top": bool, "body": bool,
-// "url": text, "title": text}, with "href": text, the link's address, for "link".
+// and reports the frame's DOM-ready, its load, the focus moving into it, a click on a link and the
+// pointer or the focus first on a link that opens in another window, on the console as token +
+// JSON {"event": "ready"|"load"|"focus"|"link"|"aim", "top": bool, "body": bool, "url": text,
+// "title": text}, with "href": text, the link's address, for "link" and "aim".
 QString frameReport(const QString &token);
 // Lays out a little text, Chinese and Latin, plain and bold, in a page that shows nothing yet, so
 // that its page process has its fonts loaded before the page it will show arrives.

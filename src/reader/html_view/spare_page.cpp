@@ -25,6 +25,11 @@ void SparePage::pageLoaded() {
         m_delay.start(kAfterLoadMs);
 }
 
+void SparePage::prepareNow() {
+    m_delay.stop();
+    prepare();
+}
+
 HtmlPage *SparePage::take() {
     HtmlPage *page = std::exchange(m_page, nullptr);
     if (page)

@@ -26,6 +26,8 @@ public:
     void prepareSoon();
     // The page shown has loaded: one on its way is made now.
     void pageLoaded();
+    // A link that opens here is about to be clicked: one is made now, unless there is one.
+    void prepareNow();
     // The spare page, which the caller then owns, or null when there is none yet.
     HtmlPage *take();
     // The pane's pages are now made differently (their look, say): the spare is made again.

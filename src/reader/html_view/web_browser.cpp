@@ -375,6 +375,16 @@ void TWebBrowser::onFrameReport(const QString &json) {
         m_shown.clickedLink = QUrl(report.value(QLatin1String("href")).toString());
         return;
     }
+    if (event == QLatin1String("aim")) {
+        // The pane that the link would open in makes its spare page now, so that even the first
+        // article of a session finds one.
+        TWebBrowser *target = nullptr;
+        bool cancel = false;
+        emit OnNewWindow2(target, cancel);
+        if (target && !cancel)
+            target->m_sparePage->prepareNow();
+        return;
+    }
     if (event == QLatin1String("focus")) {
         // A screen reader moved its focus into the page: the keyboard follows, so that Enter
         // acts on the link it reads out.

@@ -99,7 +99,8 @@ signals:
     void OnDocumentComplete(const QString &URL);
     // Connect directly: the handler names the pane that is to show the new window (its
     // Application()), or sets Cancel. Left empty, the request gets the default handling (the
-    // desktop's browser).
+    // desktop's browser). Also raised, with nothing to show yet, when the user first points at a
+    // link that opens a new window, so that the pane named can get ready for it.
     void OnNewWindow2(TWebBrowser *&ppDisp, bool &Cancel);
     // A save (of the page, through ExecWB or the menu, or of a file the user downloads) finishes
     // after the call that started it has returned; a failure is told here.

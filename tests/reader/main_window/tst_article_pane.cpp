@@ -52,6 +52,8 @@ public slots:
 private slots:
     void cleanupTestCase();
     void init();
+    // First: it needs a reader that has opened no article yet, and so has no spare page.
+    void pointingAtAHeadlineReadiesTheArticlePane();
     void newWindowsOpenInTheArticlePane_data();
     void newWindowsOpenInTheArticlePane();
     void secondArticleReplacesTheFirst();
@@ -133,6 +135,22 @@ void ArticlePaneTest::showHeadlines(const QByteArray &page) {
     QTRY_VERIFY_WITH_TIMEOUT(
         !completions.isEmpty() && completions.last().at(0).toString().endsWith(QLatin1String(name)), 15000);
     QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
+}
+
+void ArticlePaneTest::pointingAtAHeadlineReadiesTheArticlePane() {
+    showHeadlines(wholePane("<a href='a1.htm' target='_blank' style='display:block;height:145px'>1</a>"));
+    QCOMPARE(engineProcesses(getpid()).pages.size(), 2); // the panes' own, no spare yet
+    // The pointer comes to the headline: the article pane starts a page process for it.
+    QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(100, 60));
+    const QList<qint64> before = waitForSpareProcess();
+    QVERIFY2(!before.isEmpty(), "no spare page process before the first click");
+    const qint64 headlines = m_reader->web1()->rendererProcessId();
+    const qint64 placeholder = m_reader->web2()->rendererProcessId();
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 60));
+    QVERIFY(waitForArticle("a1"));
+    const qint64 drawing = m_reader->web2()->rendererProcessId();
+    QVERIFY2(before.contains(drawing) && drawing != headlines && drawing != placeholder,
+             qPrintable(QStringLiteral("the first article drawn by process %1").arg(drawing)));
 }
 
 void ArticlePaneTest::newWindowsOpenInTheArticlePane_data() {
