@@ -160,6 +160,7 @@ private:
     StalledLoadWatch *m_stalledLoads = nullptr;
     std::unique_ptr<PageSaver> m_saver;
     PagePrinter *m_printer = nullptr;
-    // Made once the pane has shown a new window, for the next one.
+    // For the next new window: made once the user points at a link that would open one here, and
+    // again after each one shown.
     SparePage *m_sparePage = nullptr;
 };

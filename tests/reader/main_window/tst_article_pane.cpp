@@ -76,8 +76,8 @@ private:
     void showHeadlines(const QByteArray &page);
     bool waitForArticle(const QString &name, int timeoutMs = 15000);
     QString web2Shows() const;
-    // Once the pane has shown a new window: waits until a page process runs that draws neither
-    // pane, the spare, and returns every page process then running.
+    // Once a spare page is on its way: waits until a page process runs that draws neither pane,
+    // the spare, and returns every page process then running.
     QList<qint64> waitForSpareProcess();
 
     QList<QUrl> m_external;
