@@ -38,15 +38,13 @@ namespace {
 constexpr int kDefaultLoadTimeoutMs = 30000;
 constexpr int kLatestEngineStartMs = 1000;
 
-// Addresses a pane may hand to the desktop; anything else stays inside the reader.
-bool isSafeForDesktop(const QUrl &url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-           scheme == QLatin1String("mailto");
-}
 bool isWebAddress(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+// Addresses a pane may hand to the desktop; anything else stays inside the reader.
+bool isSafeForDesktop(const QUrl &url) {
+    return isWebAddress(url) || url.scheme().toLower() == QLatin1String("mailto");
 }
 // How the watch for lost loads knows our error page: asked for while a load that timed out was
 // finishing, it can be lost like any other load, and is then asked for again.
