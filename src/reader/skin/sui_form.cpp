@@ -1,5 +1,6 @@
 #include "skin/sui_form.h"
 
+#include "skin/control_menu.h"
 #include "skin/skin_accessibility.h"
 #include "skin/title_bar_button.h"
 #include "skin/window_edges.h"
@@ -10,7 +11,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -22,7 +22,7 @@ TsuiForm::TsuiForm(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_controlMenu = new QMenu(this);
+    m_controlMenu = new ControlMenu(this);
     m_controlMenu->addAction(QStringLiteral("还原"), this, [this] { window()->showNormal(); });
     m_controlMenu->addAction(QStringLiteral("最小化"), this, [this] { window()->showMinimized(); });
     m_controlMenu->addAction(QStringLiteral("最大化"), this, [this] { window()->showMaximized(); });
@@ -39,19 +39,16 @@ TsuiForm::TsuiForm(QWidget *parent) : QWidget(parent) {
     }
     placeButtons();
     // The window's own keys; they work wherever the focus is in the window.
-    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this, [this] {
-        showControlMenu();
-        // Opened from the keyboard, the menu starts on its first item that can be chosen.
-        for (QAction *action : m_controlMenu->actions())
-            if (action->isEnabled() && !action->isSeparator()) {
-                m_controlMenu->setActiveAction(action);
-                break;
-            }
-    });
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
+            [this] { showControlMenu(MenuOpenedBy::Keyboard); });
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this), &QShortcut::activated, this,
             [this] { triggerButton(TitleButton::Close); });
 
     attachToWindow();
+}
+
+QMenu *TsuiForm::controlMenu() const {
+    return m_controlMenu;
 }
 
 TsuiForm::~TsuiForm() {
@@ -549,8 +546,12 @@ void TsuiForm::updateControlMenu() {
     actions[2]->setEnabled(!(state & Qt::WindowMaximized));
 }
 
-void TsuiForm::showControlMenu() {
+void TsuiForm::showControlMenu(MenuOpenedBy openedBy) {
     const QRect button = titleButtonRect(TitleButton::ControlBox);
     const QPoint below = mapToGlobal(button.bottomRight() + QPoint(1, 2));
-    m_controlMenu->popup(below - QPoint(m_controlMenu->sizeHint().width(), 0));
+    const QPoint at = below - QPoint(m_controlMenu->sizeHint().width(), 0);
+    if (openedBy == MenuOpenedBy::Keyboard)
+        m_controlMenu->popupFromKeyboard(at);
+    else
+        m_controlMenu->popup(at);
 }

@@ -25,6 +25,7 @@
 #include <QWidget>
 #include <array>
 
+class ControlMenu;
 class QMenu;
 class TitleBarButton;
 
@@ -85,7 +86,7 @@ public:
     QRect titleBarRect() const;
     QRect titleButtonRect(TitleButton button) const;
     // The menu the control box button opens: 还原, 最小化, 最大化, 关闭.
-    QMenu *controlMenu() const { return m_controlMenu; }
+    QMenu *controlMenu() const;
     // The widget that stands for a title bar button (focus, keys, assistive technology).
     TitleBarButton *titleButton(TitleButton button) const { return m_buttons[int(button)]; }
     // What a click on a title bar button does.
@@ -119,7 +120,8 @@ private:
     void focusFirstControl();
     void announceMaximizeButtonName();
     void toggleMaximized();
-    void showControlMenu();
+    enum class MenuOpenedBy { Pointer, Keyboard };
+    void showControlMenu(MenuOpenedBy openedBy = MenuOpenedBy::Pointer);
     void updateControlMenu();
     void setHovered(std::optional<TitleButton> button);
 
@@ -149,6 +151,6 @@ private:
     Qt::Edges m_dragEdges;
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
-    QMenu *m_controlMenu = nullptr;
+    ControlMenu *m_controlMenu = nullptr;
     std::array<TitleBarButton *, std::size(kTitleButtonOrder)> m_buttons{};
 };

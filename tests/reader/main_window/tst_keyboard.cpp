@@ -238,6 +238,10 @@ void KeyboardTest::altSpaceOpensTheControlMenu() {
         focus(focused);
         pressKey(form, Qt::Key_Space, Qt::AltModifier);
         QTRY_VERIFY(menu->isVisible());
+        // A leave that the pointer never made, as Xvfb sends a menu it opens under load, keeps
+        // the item: the pointer is nowhere near the menu.
+        QEvent strayLeave(QEvent::Leave);
+        QApplication::sendEvent(menu, &strayLeave);
         // It starts on its first item that can be chosen: nothing to restore, so 最小化.
         QVERIFY(menu->activeAction());
         QCOMPARE(menu->activeAction()->text(), QStringLiteral("最小化"));
