@@ -116,6 +116,9 @@ void TForm1::FormCreate() {
     m_ui->web1->Navigate(localPagePath());
     m_ui->web2->Navigate(localPagePath());
 
+    // Before the window is shown: a window resized between being made and mapped was seen to
+    // come out a device pixel larger each way under a window manager at a scale of 1.5.
+    m_ui->suiForm1->takeOverWindowSize();
     if (QFileInfo(configPath()).isFile()) {
         m_settingsAtStart = ReaderSettings::read(TIniFile(configPath()));
         state.NewsBase = m_settingsAtStart.newsUrl;

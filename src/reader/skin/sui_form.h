@@ -52,6 +52,12 @@ public:
     explicit TsuiForm(QWidget *parent = nullptr);
     ~TsuiForm() override;
 
+    // The first time, the frame's design size decides the window's size; after that the window's
+    // size is the frame's and the border's. Done when first polished at the latest, which is
+    // after the window system's window is made: a window that calls it once its design is laid
+    // out is made at its size rather than resized just before it maps.
+    void takeOverWindowSize();
+
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
     int borderWidth() const { return m_frame.borderWidth; }
@@ -110,8 +116,6 @@ private:
     enum class Drag { None, PendingMove, Move, Resize };
 
     void attachToWindow();
-    // The first time, the frame's design size decides the window's size.
-    void takeOverWindowSize();
     void changeBorderWidth(int width);
     void followWindow();
     void updateCornerMask();

@@ -7,7 +7,9 @@
 
 #include "ui_Unit1.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -57,6 +59,28 @@ QRect inDevicePixels(const QRect &rect, qreal scale) {
             qRound(rect.height() * scale)};
 }
 
+// The size each window had when its window-system window was last made. A window made at one size
+// and resized before it maps was seen to come out a device pixel larger each way under openbox
+// at a scale of 1.5, now and then.
+class MadeSizes : public QObject {
+public:
+    MadeSizes() { qApp->installEventFilter(this); }
+    QSize of(const QWidget *window) const { return m_sizes.value(window); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) {
+            const auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && widget->internalWinId())
+                m_sizes.insert(widget, widget->size());
+        }
+        return false;
+    }
+
+private:
+    QHash<const QWidget *, QSize> m_sizes;
+};
+
 QByteArray shippedSkin(const QString &name) {
     QFile file(QStringLiteral(LUMORA_SOURCE_DIR "/src/reader/resources/skins/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -105,6 +129,7 @@ void StoredSizeTest::restartsKeepSizeAndPlace() {
         reader.writeFile("config.ini", config);
     const QString configPath = reader.path("config.ini");
 
+    MadeSizes made;
     TForm1 *form = reader.start();
     Stored first;
     if (!config.isEmpty()) {
@@ -124,8 +149,9 @@ void StoredSizeTest::restartsKeepSizeAndPlace() {
                  at + ": frame " + QByteArray::number(frame->frameWidth()) + " x " +
                      QByteArray::number(frame->frameHeight()) + ", window " +
                      QByteArray::number(form->width()) + " x " + QByteArray::number(form->height()));
-        // The window is the frame and the border, with the frame at (border, 0).
+        // The window is the frame and the border, with the frame at (border, 0), and is made so.
         QCOMPARE(form->size(), QSize(frame->frameWidth() + 2 * border, frame->frameHeight() + border));
+        QCOMPARE(made.of(form), form->size());
         QTRY_COMPARE(frame->geometry(), QRect(border, 0, frame->frameWidth(), frame->frameHeight()));
         // Where the X server shows it, and where the program takes it to be.
         const QRect window(QPoint(first.left, first.top), form->size());
