@@ -486,6 +486,8 @@ void PaneControlsTest::printedPageHasItsOwnBackground() {
     QTest::mouseClick(mouseTarget(pane(1)), Qt::LeftButton, {}, kLink);
     QVERIFY(waitFor([&] { return articles.size() == 2 && articles.last().at(0).toString().endsWith(name); }));
     QVERIFY(waitFor([&] { return centrePixel(pane(2)) == colour; }, 5000));
+    // The right-click that opens the menu goes to the page just painted.
+    QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
 
     QTemporaryDir folder;
     const QString pdf = folder.filePath("plain.pdf");
