@@ -17,6 +17,7 @@
 #include "startup_trace/startup_trace.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QJsonDocument>
@@ -385,8 +386,11 @@ void TWebBrowser::onFrameReport(const QString &json) {
     }
     if (event == QLatin1String("focus")) {
         // A screen reader moved its focus into the page: the keyboard follows, so that Enter
-        // acts on the link it reads out.
-        if (!m_view->hasFocus())
+        // acts on the link it reads out. Not from the find bar: a match found in a link focuses
+        // the link, and when the engine handles the search before it has heard that the page
+        // lost the keyboard (seen on a busy machine), that focus reaches us too.
+        const bool finding = m_findBar && m_findBar->isAncestorOf(QApplication::focusWidget());
+        if (!m_view->hasFocus() && !finding)
             m_view->setFocus(Qt::OtherFocusReason);
         return;
     }
