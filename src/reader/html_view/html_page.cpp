@@ -1,6 +1,7 @@
 #include "html_view/html_page.h"
 
 #include "html_view/page_scripts.h"
+#include "html_view/same_origin.h"
 
 #include <QRandomGenerator>
 #include <QWebEngineScript>
@@ -57,6 +58,8 @@ void HtmlPage::openLink(const QUrl &url) {
 }
 
 bool HtmlPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
+    if (isMainFrame && !m_site.isEmpty() && !sameOrigin(url, m_site))
+        return false;
     if (isMainFrame) {
         // load() and setHtml() arrive as typed navigations; no page can start one. Link clicks,
         // scripts, forms, history and reloads are the page's or the user's doing, and so are the

@@ -23,9 +23,13 @@ public:
     void openLink(const QUrl &url);
     // The look of the news server's pages, from now on and on the page shown.
     void setNewsPageLook(bool dark);
+    // While set, the top document keeps to site's scheme, host and port: a navigation elsewhere
+    // (a redirect, say) is refused. For a page loaded before anyone asked to see it. Empty lifts it.
+    void confineTo(const QUrl &site) { m_site = site; }
 
 signals:
-    // JSON: {"event": "ready"|"load"|"focus", "top": bool, "body": bool, "url": text, "title": text}
+    // JSON: {"event": "ready"|"load"|"focus"|"link"|"aim", "top": bool, "body": bool, "url": text,
+    // "title": text, "href": the link's address (link, aim), "news": a news server's page (aim)}
     void frameReport(const QString &json);
 
 protected:
@@ -35,6 +39,7 @@ protected:
 
 private:
     QUrl m_programNavigation;
+    QUrl m_site;
     // The link asked for by openLink() until its navigation starts.
     QUrl m_openedLink;
 };

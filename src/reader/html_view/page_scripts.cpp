@@ -69,10 +69,10 @@ QString PageScripts::frameReport(const QString &token) {
     return QStringLiteral(R"JS(
 (function () {%1
   var token = %2;
-  function report(event, href) {
+  function report(event, href, news) {
     console.log(token + JSON.stringify({event: event, top: window === window.top, body: !!document.body,
                                         url: String(location.href), title: String(document.title),
-                                        href: href}));
+                                        href: href, news: !!news}));
   }
   var body = document.body;
   if (body && String(body.getAttribute('scroll') || '').toLowerCase() === 'no')
@@ -86,15 +86,18 @@ QString PageScripts::frameReport(const QString &token) {
     var link = event.target instanceof Element ? event.target.closest('a[href]') : null;
     if (link && typeof link.href === 'string') report('link', link.href);
   }, true);
-  // Told once when the pointer or the keyboard first comes to a link that opens elsewhere: the
-  // pane it opens in can get ready for it before the click.
-  var aimed = false;
+  // Told whenever the pointer or the keyboard comes to another link that opens elsewhere: the
+  // pane it opens in can get ready for it before the click. Whether this is one of the news
+  // server's own pages goes with it.
+  var aimedAt = null;
   function aim(event) {
-    var link = !aimed && event.target instanceof Element ? event.target.closest('a[href]') : null;
-    var target = link ? String(link.target || '').toLowerCase() : '';
+    var link = event.target instanceof Element ? event.target.closest('a[href]') : null;
+    if (!link || link === aimedAt) return;
+    var target = String(link.target || '').toLowerCase();
     if (!target || target === '_self' || target === '_top' || target === '_parent') return;
-    aimed = true;
-    report('aim', link.href);
+    aimedAt = link;
+    var news = !!document.querySelector('head > meta[name="generator"][content="newsd"]');
+    report('aim', link.href, news);
   }
   document.addEventListener('mousemove', aim, true);
   document.addEventListener('focusin', aim, true);

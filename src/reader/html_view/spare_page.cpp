@@ -3,12 +3,16 @@
 #include "html_view/html_page.h"
 #include "html_view/page_scripts.h"
 
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <utility>
 
 SparePage::SparePage(Maker make, QObject *parent) : QObject(parent), m_make(std::move(make)) {
     m_delay.setSingleShot(true);
     connect(&m_delay, &QTimer::timeout, this, &SparePage::prepare);
+    m_dwell.setSingleShot(true);
+    m_dwell.setInterval(kLinkDwellMs);
+    connect(&m_dwell, &QTimer::timeout, this, &SparePage::loadAimedLink);
 }
 
 SparePage::~SparePage() {
@@ -30,10 +34,28 @@ void SparePage::prepareNow() {
     prepare();
 }
 
-HtmlPage *SparePage::take() {
+void SparePage::prepareLink(const QUrl &url) {
+    m_aimed = url;
+    if (m_page && m_prepared.url == url)
+        m_dwell.stop();
+    else
+        m_dwell.start();
+}
+
+HtmlPage *SparePage::take(const QUrl &url, PreparedLink *prepared) {
+    m_dwell.stop();
+    m_aimed.clear();
+    const PreparedLink held = std::exchange(m_prepared, {});
     HtmlPage *page = std::exchange(m_page, nullptr);
-    if (page)
-        disconnect(page, nullptr, this, nullptr);
+    if (!page)
+        return nullptr;
+    disconnect(page, nullptr, this, nullptr);
+    page->confineTo({});
+    // A load that ended without saying so for its own address (a refused redirect reports the
+    // address it was refused) is no longer on its way.
+    const bool holdsIt = held.loaded || (held.started && page->isLoading());
+    if (prepared && holdsIt && !url.isEmpty() && held.url == url)
+        *prepared = held;
     return page;
 }
 
@@ -50,8 +72,45 @@ void SparePage::prepare() {
     m_page = m_make();
     // A spare whose process has died would show nothing; the next one is made when asked for.
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &SparePage::drop);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &SparePage::onLoadingChanged);
+    connect(m_page, &HtmlPage::frameReport, this, [this](const QString &report) {
+        if (m_prepared.started)
+            m_prepared.frameReports.append(report);
+    });
     // Running a script brings up the page's process; the layout loads the fonts.
     m_page->runJavaScript(PageScripts::warmUp(), QWebEngineScript::ApplicationWorld);
+}
+
+void SparePage::loadAimedLink() {
+    prepare();
+    if (m_prepared.url == m_aimed)
+        return;
+    m_prepared = {};
+    m_prepared.url = m_aimed;
+    m_page->confineTo(m_aimed);
+    m_page->openLink(m_aimed);
+}
+
+void SparePage::onLoadingChanged(const QWebEngineLoadingInfo &info) {
+    // Only the load of the link last asked for counts; one it replaced ends after it has begun.
+    // Any ending but a plain success (a redirect, an error, a download) leaves the link to be
+    // loaded in the open on the click.
+    if (m_prepared.url.isEmpty() || info.url() != m_prepared.url)
+        return;
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_prepared.started = true;
+        m_prepared.loaded = false;
+        m_prepared.frameReports.clear();
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_prepared.loaded = m_prepared.started;
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        m_prepared = {};
+        break;
+    }
 }
 
 void SparePage::drop() {

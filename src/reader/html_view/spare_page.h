@@ -1,12 +1,26 @@
 #pragma once
 // A page made before it is needed: its page process is started and has its fonts loaded, so that
 // the next article a link opens shows without waiting for a process of its own to start (that
-// wait was about half the time from the click to a clean article drawn, here).
+// wait was about half the time from the click to a clean article drawn, here). The link the user
+// points at may also be loaded in it ahead of the click, so that the click only has to show it.
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 
 class HtmlPage;
+class QWebEngineLoadingInfo;
+
+// A link loaded in the spare page before the click, and what its page told while it loaded,
+// to be told again by the pane that shows it.
+struct PreparedLink {
+    QUrl url;
+    bool started = false;
+    bool loaded = false;
+    // The page's frame reports (HtmlPage::frameReport), in order.
+    QStringList frameReports;
+};
 
 class SparePage : public QObject {
     Q_OBJECT
@@ -18,6 +32,9 @@ public:
     // was asked for, should its load not end.
     static constexpr int kDelayMs = 1000;
     static constexpr int kAfterLoadMs = 50;
+    // A link is loaded ahead once the pointer or the keyboard has stayed on it this long; one the
+    // pointer only passes over on its way is not.
+    static constexpr int kLinkDwellMs = 100;
 
     SparePage(Maker make, QObject *parent);
     ~SparePage() override;
@@ -28,16 +45,25 @@ public:
     void pageLoaded();
     // A link that opens here is about to be clicked: one is made now, unless there is one.
     void prepareNow();
-    // The spare page, which the caller then owns, or null when there is none yet.
-    HtmlPage *take();
+    // Loads url in the spare page, should it still be the link aimed at after a short while. The
+    // page keeps to url's site meanwhile: a redirect elsewhere ends the load.
+    void prepareLink(const QUrl &url);
+    // The spare page, which the caller then owns, or null when there is none yet. When it holds
+    // url's page, loaded or on its way, `prepared` says so and holds what the page told.
+    HtmlPage *take(const QUrl &url = {}, PreparedLink *prepared = nullptr);
     // The pane's pages are now made differently (their look, say): the spare is made again.
     void renew();
 
 private:
     void prepare();
     void drop();
+    void loadAimedLink();
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
 
     Maker m_make;
     HtmlPage *m_page = nullptr;
     QTimer m_delay;
+    QTimer m_dwell;
+    QUrl m_aimed;
+    PreparedLink m_prepared;
 };

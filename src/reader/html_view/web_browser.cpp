@@ -11,6 +11,7 @@
 #include "html_view/page_saver.h"
 #include "html_view/page_scripts.h"
 #include "html_view/pane_accessibility.h"
+#include "html_view/same_origin.h"
 #include "html_view/save_file_dialog.h"
 #include "html_view/spare_page.h"
 #include "html_view/stalled_load_watch.h"
@@ -298,22 +299,7 @@ void TWebBrowser::reload() {
 void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        m_stalledLoads->loadStarted();
-        m_loadIndicator->loadStarted();
-        useBackgroundFor(info.url());
-        if (m_findBar)
-            m_findBar->forgetResult();
-        // A load started while another was under way leaves the last document shown.
-        if (m_shown.document.loaded)
-            m_shown.documentBeforeLoad = m_shown.document;
-        m_shown.document = {};
-        m_shown.stoppedLoad.clear();
-        // A link that opened no new window (it went on in its own) stands for nothing any more.
-        m_shown.clickedLink.clear();
-        // Our own error page is not timed: it is slow only while the page process is busy with
-        // the page that failed, and given up on, it would stand for itself.
-        if (m_shown.errorPageFor.isEmpty() || info.url().scheme() != QLatin1String("data"))
-            m_loadTimer->start();
+        onLoadStarted(info.url());
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_stalledLoads->loadStopped();
@@ -321,32 +307,9 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         m_loadTimer->stop();
         m_shown.stoppedLoad = info.url();
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus: {
-        m_stalledLoads->loadFinished(info.url());
-        m_loadIndicator->loadEnded();
-        m_loadTimer->stop();
-        // A load that finished just as it timed out: the error page that replaces it is on its
-        // way and reports for that address. Reported now, the load would complete twice, and the
-        // error page as an address of its own.
-        if (!m_shown.timedOutLoad.isEmpty() && info.url() == m_shown.timedOutLoad) {
-            m_shown.timedOutLoad.clear();
-            break;
-        }
-        m_page->programNavigationEnded();
-        m_shown.shownBeforeNewWindow.clear();
-        m_shown.document.loaded = true;
-        m_sparePage->pageLoaded();
-        if (!std::exchange(m_shown.completedOnce, true))
-            traceStartupStep("first page completed", this);
-        // Our error page is a data address; it stands for the address that failed.
-        if (info.url().scheme() != QLatin1String("data"))
-            m_shown.errorPageFor.clear();
-        else
-            m_shown.timedOutLoad.clear();
-        const QUrl shown = !m_shown.errorPageFor.isEmpty() ? m_shown.errorPageFor : info.url();
-        emit OnDocumentComplete(shown.toString());
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        onLoadSucceeded(info.url());
         break;
-    }
     case QWebEngineLoadingInfo::LoadFailedStatus:
         m_stalledLoads->loadFinished(info.url());
         m_loadTimer->stop();
@@ -367,6 +330,51 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     }
 }
 
+void TWebBrowser::onLoadStarted(const QUrl &url) {
+    m_stalledLoads->loadStarted();
+    m_loadIndicator->loadStarted();
+    useBackgroundFor(url);
+    if (m_findBar)
+        m_findBar->forgetResult();
+    // A load started while another was under way leaves the last document shown.
+    if (m_shown.document.loaded)
+        m_shown.documentBeforeLoad = m_shown.document;
+    m_shown.document = {};
+    m_shown.stoppedLoad.clear();
+    // A link that opened no new window (it went on in its own) stands for nothing any more.
+    m_shown.clickedLink.clear();
+    // Our own error page is not timed: it is slow only while the page process is busy with
+    // the page that failed, and given up on, it would stand for itself.
+    if (m_shown.errorPageFor.isEmpty() || url.scheme() != QLatin1String("data"))
+        m_loadTimer->start();
+}
+
+void TWebBrowser::onLoadSucceeded(const QUrl &url) {
+    m_stalledLoads->loadFinished(url);
+    m_loadIndicator->loadEnded();
+    m_loadTimer->stop();
+    // A load that finished just as it timed out: the error page that replaces it is on its
+    // way and reports for that address. Reported now, the load would complete twice, and the
+    // error page as an address of its own.
+    if (!m_shown.timedOutLoad.isEmpty() && url == m_shown.timedOutLoad) {
+        m_shown.timedOutLoad.clear();
+        return;
+    }
+    m_page->programNavigationEnded();
+    m_shown.shownBeforeNewWindow.clear();
+    m_shown.document.loaded = true;
+    m_sparePage->pageLoaded();
+    if (!std::exchange(m_shown.completedOnce, true))
+        traceStartupStep("first page completed", this);
+    // Our error page is a data address; it stands for the address that failed.
+    if (url.scheme() != QLatin1String("data"))
+        m_shown.errorPageFor.clear();
+    else
+        m_shown.timedOutLoad.clear();
+    const QUrl shown = !m_shown.errorPageFor.isEmpty() ? m_shown.errorPageFor : url;
+    emit OnDocumentComplete(shown.toString());
+}
+
 void TWebBrowser::onFrameReport(const QString &json) {
     const QJsonObject report = QJsonDocument::fromJson(json.toUtf8()).object();
     const QString event = report.value(QLatin1String("event")).toString();
@@ -375,13 +383,15 @@ void TWebBrowser::onFrameReport(const QString &json) {
         return;
     }
     if (event == QLatin1String("aim")) {
-        // The pane that the link would open in makes its spare page now, so that even the first
-        // article of a session finds one.
+        // The pane that the link would open in gets ready for it now, so that even the first
+        // article of a session finds a spare page there.
         TWebBrowser *target = nullptr;
         bool cancel = false;
         emit OnNewWindow2(target, cancel);
         if (target && !cancel)
-            target->m_sparePage->prepareNow();
+            target->getReadyFor(QUrl(report.value(QLatin1String("href")).toString()),
+                                QUrl(report.value(QLatin1String("url")).toString()),
+                                report.value(QLatin1String("news")).toBool());
         return;
     }
     if (event == QLatin1String("focus")) {
@@ -452,14 +462,45 @@ void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request, bool clicke
         m_shown.errorPageFor.isEmpty() ? m_page->url() : std::exchange(m_shown.errorPageFor, {});
     // A clicked link to a web page opens as a link in the spare page, whose process is already
     // up; anything else, or with no spare yet, in the engine's new window, which starts one.
-    HtmlPage *spare = clickedLink && isWebAddress(request.requestedUrl()) ? m_sparePage->take() : nullptr;
+    const QUrl url = request.requestedUrl();
+    PreparedLink prepared;
+    HtmlPage *spare = clickedLink && isWebAddress(url) ? m_sparePage->take(url, &prepared) : nullptr;
     if (spare) {
         showPage(spare);
-        openLink(request.requestedUrl());
+        if (prepared.started)
+            showPreparedLink(prepared);
+        else
+            openLink(url);
     } else {
         request.openIn(m_page);
     }
     m_sparePage->prepareSoon();
+}
+
+void TWebBrowser::getReadyFor(const QUrl &link, const QUrl &from, bool fromNewsPage) {
+    m_sparePage->prepareNow();
+    // Loaded ahead only from a news server's own page to another of its pages: those run no
+    // script and ask nothing of a site the user has not chosen. A publisher's page is loaded on
+    // the click, as it always was.
+    if (fromNewsPage && isWebAddress(link) && sameOrigin(link, from))
+        m_sparePage->prepareLink(link);
+}
+
+void TWebBrowser::showPreparedLink(const PreparedLink &link) {
+    // The pane tells what the page told so far as it would had it loaded here: the load started,
+    // its documents reported, its title came and, when it has, it completed. A load still under
+    // way goes on reporting here.
+    m_shown.errorPageFor.clear();
+    m_shown.timedOutLoad.clear();
+    m_shown.openedLink = link.url;
+    m_stalledLoads->loadRequested(link.url);
+    onLoadStarted(link.url);
+    for (const QString &report : link.frameReports)
+        onFrameReport(report);
+    if (!m_page->title().isEmpty())
+        emit OnTitleChange(m_page->title());
+    if (link.loaded)
+        onLoadSucceeded(link.url);
 }
 
 void TWebBrowser::onDownloadRequested(QWebEngineDownloadRequest *download) {

@@ -17,6 +17,7 @@ class LoadIndicator;
 class PageSaver;
 class PagePrinter;
 class SparePage;
+struct PreparedLink;
 class StalledLoadWatch;
 struct LoadFailure;
 
@@ -99,8 +100,8 @@ signals:
     void OnDocumentComplete(const QString &URL);
     // Connect directly: the handler names the pane that is to show the new window (its
     // Application()), or sets Cancel. Left empty, the request gets the default handling (the
-    // desktop's browser). Also raised, with nothing to show yet, when the user first points at a
-    // link that opens a new window, so that the pane named can get ready for it.
+    // desktop's browser). Also raised, with nothing to show yet, whenever the user points at
+    // another link that opens a new window, so that the pane named can get ready for it.
     void OnNewWindow2(TWebBrowser *&ppDisp, bool &Cancel);
     // A save (of the page, through ExecWB or the menu, or of a file the user downloads) finishes
     // after the call that started it has returned; a failure is told here.
@@ -125,6 +126,13 @@ private:
     // The colour behind a page: the backdrop for our local pages, white for any other.
     void useBackgroundFor(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void onLoadStarted(const QUrl &url);
+    void onLoadSucceeded(const QUrl &url);
+    // A link of `from` that would open here is pointed at: the spare page is made, and a page
+    // of the news server's own is loaded in it ahead of the click.
+    void getReadyFor(const QUrl &link, const QUrl &from, bool fromNewsPage);
+    // Shows the page the spare page loaded ahead, as the pane shows a load of its own.
+    void showPreparedLink(const PreparedLink &link);
     void onFrameReport(const QString &json);
     void nameDocumentForScreenReaders(const QString &title);
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);

@@ -36,6 +36,12 @@ QByteArray article(const QByteArray &name) {
            "</h1><p>今日要闻 " + name + "</p><img src='pic.png'></body></html>";
 }
 
+// An article whose page is all one colour, so that the pane's pixels tell which it shows.
+QByteArray redArticle(const QByteArray &name) {
+    return "<html><head><meta charset='utf-8'><title>" + name +
+           "</title></head><body style='background:#c00'><p>" + name + "</p></body></html>";
+}
+
 // A link or button over the whole pane, so that a click anywhere opens it.
 QByteArray wholePane(const QByteArray &element) {
     return "<title>" + SentinelTitle + "</title><body style='margin:0'>" + element + "</body>";
@@ -59,6 +65,8 @@ private slots:
     void secondArticleReplacesTheFirst();
     void popupStormEndsWithTheLast();
     void clickedLinksOpenInAProcessAlreadyUp();
+    void pointedNewsArticlesLoadAhead_data();
+    void pointedNewsArticlesLoadAhead();
     void formSentToANewWindowIsPosted();
     void localAddressesAreNotOpened_data();
     void localAddressesAreNotOpened();
@@ -222,6 +230,69 @@ void ArticlePaneTest::clickedLinksOpenInAProcessAlreadyUp() {
                  qPrintable(QStringLiteral("article %1 drawn by process %2").arg(row).arg(drawing)));
     }
     QVERIFY(!waitForSpareProcess().isEmpty());
+}
+
+void ArticlePaneTest::pointedNewsArticlesLoadAhead_data() {
+    QTest::addColumn<bool>("newsPage");   // the headline page is marked as the news server's
+    QTest::addColumn<QByteArray>("link"); // MIRROR/ stands for another site
+    QTest::addColumn<bool>("ahead");      // asked for before the click
+    QTest::addColumn<int>("answerMs");    // how long the server keeps the article back
+    QTest::newRow("news page, its own article") << true << QByteArray("r1.htm") << true << 0;
+    QTest::newRow("news page, still loading at the click") << true << QByteArray("r1.htm") << true << 1500;
+    QTest::newRow("news page, another site's") << true << QByteArray("MIRROR/r1.htm") << false << 0;
+    QTest::newRow("unmarked page") << false << QByteArray("r1.htm") << false << 0;
+    // The news server sends the reader on to the publisher: that waits for the click.
+    QTest::newRow("news page, redirected elsewhere") << true << QByteArray("moved.htm") << false << 0;
+}
+
+void ArticlePaneTest::pointedNewsArticlesLoadAhead() {
+    QFETCH(bool, newsPage);
+    QFETCH(QByteArray, link);
+    QFETCH(bool, ahead);
+    QFETCH(int, answerMs);
+    m_site->writePage("r1.htm", redArticle("r1"));
+    m_site->primary.setDelay("/r1.htm", answerMs);
+    const auto noDelay = qScopeGuard([&] { m_site->primary.setDelay("/r1.htm", 0); });
+    m_site->mirror.setRoute("/r1.htm", ScriptedServer::Route::fixed(200, "text/html", redArticle("r1")));
+    const QByteArray mirror = m_site->mirror.baseUrl().toUtf8();
+    m_site->primary.setRoute("/moved.htm", ScriptedServer::Route::redirect(mirror + "r1.htm"));
+    link.replace("MIRROR/", mirror);
+    const QByteArray mark = newsPage ? "<meta name='generator' content='newsd'>" : "";
+    showHeadlines(
+        mark + wholePane("<a href='" + link + "' target='_blank' style='display:block;height:145px'>r</a>"));
+    m_site->clearRequests();
+    const auto requestsForR1 = [&] {
+        int count = 0;
+        for (const ScriptedServer *server : {&m_site->primary, &m_site->mirror})
+            count += int(m_site->targets(*server).count("/r1.htm"));
+        return count;
+    };
+
+    // Two moves, so that the page sees the pointer move even where the last row left it.
+    QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(90, 50));
+    QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(100, 60));
+    if (ahead)
+        QVERIFY(waitFor([&] { return requestsForR1() == 1; }, 5000));
+    else
+        QuietPeriod::watch(1000);
+    QCOMPARE(requestsForR1(), ahead ? 1 : 0);
+    QTest::qWait(300); // the page loaded ahead has finished, unless kept back
+
+    QSignalSpy completions(m_reader->web2(), &TWebBrowser::OnDocumentComplete);
+    QSignalSpy titles(m_reader->web2(), &TWebBrowser::OnTitleChange);
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 60));
+    QVERIFY(completions.wait(15000));
+    QVERIFY(completions.first().at(0).toString().endsWith(QLatin1String("/r1.htm")));
+    // Loaded once, and shown as a load of the pane's own: the article's address completes once,
+    // with its title, and its page is what the pane draws.
+    QuietPeriod::watch(300);
+    QCOMPARE(requestsForR1(), 1);
+    QCOMPARE(completions.count(), 1);
+    QVERIFY(!titles.isEmpty());
+    QCOMPARE(titles.last().at(0).toString(), QStringLiteral("r1"));
+    QWidget *pane = m_reader->web2();
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(pane->grab().toImage().pixel(pane->width() / 2, pane->height() / 2)),
+                              QColor(0xcc, 0, 0), 5000);
 }
 
 void ArticlePaneTest::formSentToANewWindowIsPosted() {
