@@ -234,13 +234,13 @@ void ArticlePaneTest::clickedLinksOpenInAProcessAlreadyUp() {
 
 void ArticlePaneTest::pointedNewsArticlesLoadAhead_data() {
     QTest::addColumn<bool>("newsPage");   // the headline page is marked as the news server's
-    QTest::addColumn<QByteArray>("link"); // MIRROR/ stands for another site
+    QTest::addColumn<QByteArray>("link"); // ARTICLE is the article's file, MIRROR/ another site
     QTest::addColumn<bool>("ahead");      // asked for before the click
     QTest::addColumn<int>("answerMs");    // how long the server keeps the article back
-    QTest::newRow("news page, its own article") << true << QByteArray("r1.htm") << true << 0;
-    QTest::newRow("news page, still loading at the click") << true << QByteArray("r1.htm") << true << 1500;
-    QTest::newRow("news page, another site's") << true << QByteArray("MIRROR/r1.htm") << false << 0;
-    QTest::newRow("unmarked page") << false << QByteArray("r1.htm") << false << 0;
+    QTest::newRow("news page, its own article") << true << QByteArray("ARTICLE") << true << 0;
+    QTest::newRow("news page, still loading at the click") << true << QByteArray("ARTICLE") << true << 1500;
+    QTest::newRow("news page, another site's") << true << QByteArray("MIRROR/ARTICLE") << false << 0;
+    QTest::newRow("unmarked page") << false << QByteArray("ARTICLE") << false << 0;
     // The news server sends the reader on to the publisher: that waits for the click.
     QTest::newRow("news page, redirected elsewhere") << true << QByteArray("moved.htm") << false << 0;
 }
@@ -250,46 +250,51 @@ void ArticlePaneTest::pointedNewsArticlesLoadAhead() {
     QFETCH(QByteArray, link);
     QFETCH(bool, ahead);
     QFETCH(int, answerMs);
-    m_site->writePage("r1.htm", redArticle("r1"));
-    m_site->primary.setDelay("/r1.htm", answerMs);
-    const auto noDelay = qScopeGuard([&] { m_site->primary.setDelay("/r1.htm", 0); });
-    m_site->mirror.setRoute("/r1.htm", ScriptedServer::Route::fixed(200, "text/html", redArticle("r1")));
+    // A file of its own in every row, so that no row finds the last one's in the engine's cache.
+    static int serial = 0;
+    const QByteArray name = "r" + QByteArray::number(++serial);
+    const QByteArray file = name + ".htm";
+    const QByteArray path = "/" + file;
+    m_site->writePage(QString::fromLatin1(file), redArticle(name));
+    m_site->primary.setDelay(path, answerMs);
+    const auto noDelay = qScopeGuard([&] { m_site->primary.setDelay(path, 0); });
+    m_site->mirror.setRoute(path, ScriptedServer::Route::fixed(200, "text/html", redArticle(name)));
     const QByteArray mirror = m_site->mirror.baseUrl().toUtf8();
-    m_site->primary.setRoute("/moved.htm", ScriptedServer::Route::redirect(mirror + "r1.htm"));
-    link.replace("MIRROR/", mirror);
+    m_site->primary.setRoute("/moved.htm", ScriptedServer::Route::redirect(mirror + file));
+    link.replace("MIRROR/", mirror).replace("ARTICLE", file);
     const QByteArray mark = newsPage ? "<meta name='generator' content='newsd'>" : "";
     showHeadlines(
         mark + wholePane("<a href='" + link + "' target='_blank' style='display:block;height:145px'>r</a>"));
     m_site->clearRequests();
-    const auto requestsForR1 = [&] {
+    const auto requestsForArticle = [&] {
         int count = 0;
         for (const ScriptedServer *server : {&m_site->primary, &m_site->mirror})
-            count += int(m_site->targets(*server).count("/r1.htm"));
+            count += int(m_site->targets(*server).count(path));
         return count;
     };
 
-    // Two moves, so that the page sees the pointer move even where the last row left it.
+    // The pointer comes to the headline and moves on it, so that the page sees it move even
+    // where the last row left it, or should a busy page process miss a move.
     QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(90, 50));
-    QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(100, 60));
-    if (ahead)
-        QVERIFY(waitFor([&] { return requestsForR1() == 1; }, 5000));
-    else
-        QuietPeriod::watch(1000);
-    QCOMPARE(requestsForR1(), ahead ? 1 : 0);
+    for (int i = 0; i < 10 && requestsForArticle() == 0; ++i) {
+        QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(100 + i % 2 * 10, 60));
+        QuietPeriod::watch(ahead ? 500 : 100);
+    }
+    QCOMPARE(requestsForArticle(), ahead ? 1 : 0);
     QTest::qWait(300); // the page loaded ahead has finished, unless kept back
 
     QSignalSpy completions(m_reader->web2(), &TWebBrowser::OnDocumentComplete);
     QSignalSpy titles(m_reader->web2(), &TWebBrowser::OnTitleChange);
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 60));
     QVERIFY(completions.wait(15000));
-    QVERIFY(completions.first().at(0).toString().endsWith(QLatin1String("/r1.htm")));
+    QVERIFY(completions.first().at(0).toString().endsWith(QLatin1String(path)));
     // Loaded once, and shown as a load of the pane's own: the article's address completes once,
     // with its title, and its page is what the pane draws.
     QuietPeriod::watch(300);
-    QCOMPARE(requestsForR1(), 1);
+    QCOMPARE(requestsForArticle(), 1);
     QCOMPARE(completions.count(), 1);
     QVERIFY(!titles.isEmpty());
-    QCOMPARE(titles.last().at(0).toString(), QStringLiteral("r1"));
+    QCOMPARE(titles.last().at(0).toString(), QString::fromLatin1(name));
     QWidget *pane = m_reader->web2();
     QTRY_COMPARE_WITH_TIMEOUT(QColor(pane->grab().toImage().pixel(pane->width() / 2, pane->height() / 2)),
                               QColor(0xcc, 0, 0), 5000);
