@@ -36,26 +36,45 @@ void SparePage::prepareNow() {
 
 void SparePage::prepareLink(const QUrl &url) {
     m_aimed = url;
-    if (m_page && m_prepared.url == url)
+    if (m_page && m_prepared.url == url) {
         m_dwell.stop();
-    else
-        m_dwell.start();
+        return;
+    }
+    // Should another link be clicked before this one is loaded, the page of the last must not
+    // show meanwhile.
+    empty();
+    m_dwell.start();
 }
 
 HtmlPage *SparePage::take(const QUrl &url, PreparedLink *prepared) {
     m_dwell.stop();
     m_aimed.clear();
     const PreparedLink held = std::exchange(m_prepared, {});
-    HtmlPage *page = std::exchange(m_page, nullptr);
+    const bool empty = m_empty;
+    HtmlPage *page = release();
     if (!page)
         return nullptr;
-    disconnect(page, nullptr, this, nullptr);
-    page->confineTo({});
     // A load that ended without saying so for its own address (a refused redirect reports the
     // address it was refused) is no longer on its way.
     const bool holdsIt = held.loaded || (held.started && page->isLoading());
-    if (prepared && holdsIt && !url.isEmpty() && held.url == url)
+    if (holdsIt && !url.isEmpty() && held.url == url) {
         *prepared = held;
+        return page;
+    }
+    if (empty)
+        return page;
+    page->setParent(this);
+    page->deleteLater();
+    return nullptr;
+}
+
+HtmlPage *SparePage::release() {
+    HtmlPage *page = std::exchange(m_page, nullptr);
+    m_empty = true;
+    if (page) {
+        disconnect(page, nullptr, this, nullptr);
+        page->confineTo({});
+    }
     return page;
 }
 
@@ -87,11 +106,26 @@ void SparePage::loadAimedLink() {
         return;
     m_prepared = {};
     m_prepared.url = m_aimed;
+    m_empty = false;
     m_page->confineTo(m_aimed);
     m_page->openLink(m_aimed);
 }
 
+void SparePage::empty() {
+    if (!m_page || m_empty)
+        return;
+    m_prepared = {};
+    m_page->confineTo({});
+    // An empty document of the page's own keeps its page process.
+    m_page->load(QUrl(QStringLiteral("about:blank")));
+}
+
 void SparePage::onLoadingChanged(const QWebEngineLoadingInfo &info) {
+    if (info.url() == QUrl(QStringLiteral("about:blank"))) {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && m_prepared.url.isEmpty())
+            m_empty = true;
+        return;
+    }
     // Only the load of the link last asked for counts; one it replaced ends after it has begun.
     // Any ending but a plain success (a redirect, an error, a download) leaves the link to be
     // loaded in the open on the click.
@@ -116,7 +150,7 @@ void SparePage::onLoadingChanged(const QWebEngineLoadingInfo &info) {
 void SparePage::drop() {
     // Later, as the page may be the one signalling; with this object at the latest, which goes
     // before the engine's profile does.
-    if (HtmlPage *page = take()) {
+    if (HtmlPage *page = release()) {
         page->setParent(this);
         page->deleteLater();
     }

@@ -48,16 +48,22 @@ public:
     // Loads url in the spare page, should it still be the link aimed at after a short while. The
     // page keeps to url's site meanwhile: a redirect elsewhere ends the load.
     void prepareLink(const QUrl &url);
-    // The spare page, which the caller then owns, or null when there is none yet. When it holds
-    // url's page, loaded or on its way, `prepared` says so and holds what the page told.
-    HtmlPage *take(const QUrl &url = {}, PreparedLink *prepared = nullptr);
+    // The spare page for a click on url, which the caller then owns, or null when there is none.
+    // When it holds url's page, loaded or on its way, `prepared` says so and holds what the page
+    // told. One that still shows another link's page is not handed out (it would show that page
+    // until url's is drawn): it is dropped, and null returned.
+    HtmlPage *take(const QUrl &url, PreparedLink *prepared);
     // The pane's pages are now made differently (their look, say): the spare is made again.
     void renew();
 
 private:
     void prepare();
     void drop();
+    // The page, which the caller then owns, whatever it shows.
+    HtmlPage *release();
     void loadAimedLink();
+    // Leaves the page of a link no longer aimed at for an empty document.
+    void empty();
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
 
     Maker m_make;
@@ -66,4 +72,6 @@ private:
     QTimer m_dwell;
     QUrl m_aimed;
     PreparedLink m_prepared;
+    // Whether the page shows an empty document, as a new window starts with.
+    bool m_empty = true;
 };

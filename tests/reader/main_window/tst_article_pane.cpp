@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
 #include <sys/stat.h>
@@ -68,6 +69,8 @@ private slots:
     void pointedNewsArticlesLoadAhead_data();
     void pointedNewsArticlesLoadAhead();
     void formSentToANewWindowIsPosted();
+    void anotherHeadlineClickedShowsOnlyItsArticle_data();
+    void anotherHeadlineClickedShowsOnlyItsArticle();
     void localAddressesAreNotOpened_data();
     void localAddressesAreNotOpened();
     void articlePaneNewWindowGoesToTheDesktop();
@@ -298,6 +301,56 @@ void ArticlePaneTest::pointedNewsArticlesLoadAhead() {
     QWidget *pane = m_reader->web2();
     QTRY_COMPARE_WITH_TIMEOUT(QColor(pane->grab().toImage().pixel(pane->width() / 2, pane->height() / 2)),
                               QColor(0xcc, 0, 0), 5000);
+}
+
+void ArticlePaneTest::anotherHeadlineClickedShowsOnlyItsArticle_data() {
+    QTest::addColumn<int>("clickAfterMs"); // from the pointer's coming to the other headline
+    QTest::newRow("at once") << 0;
+    QTest::newRow("a moment later") << 50;
+}
+
+void ArticlePaneTest::anotherHeadlineClickedShowsOnlyItsArticle() {
+    QFETCH(int, clickAfterMs);
+    static int serial = 0;
+    const QByteArray loaded = "la" + QByteArray::number(++serial) + ".htm";
+    const QByteArray clicked = "lb" + QByteArray::number(serial) + ".htm";
+    m_site->writePage(QString::fromLatin1(loaded), redArticle("loaded ahead"));
+    m_site->writePage(
+        QString::fromLatin1(clicked),
+        "<html><head><title>clicked</title></head><body style='background:#0c0'></body></html>");
+    showHeadlines("<meta name='generator' content='newsd'>" +
+                  wholePane("<a href='" + loaded +
+                            "' target='_blank' style='display:block;height:70px'>a</a>"
+                            "<a href='" +
+                            clicked + "' target='_blank' style='display:block;height:70px'>b</a>"));
+    m_site->clearRequests();
+    QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(90, 20));
+    for (int i = 0; i < 10 && !m_site->targets(m_site->primary).contains("/" + loaded); ++i) {
+        QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(100 + i % 2 * 10, 30));
+        QuietPeriod::watch(500);
+    }
+    QVERIFY(m_site->targets(m_site->primary).contains("/" + loaded));
+    QTest::qWait(300);
+
+    // The pointer goes on to the other headline and clicks it: the pane goes from what it showed
+    // to that article, never by way of the one loaded ahead.
+    QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(100, 100));
+    QTest::qWait(clickAfterMs);
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 100));
+    QWidget *pane = m_reader->web2();
+    const QColor red(0xcc, 0, 0), green(0, 0xcc, 0);
+    QElapsedTimer clock;
+    clock.start();
+    QColor shown;
+    while (shown != green && clock.elapsed() < 15000) {
+        shown = QColor(pane->grab().toImage().pixel(pane->width() / 2, pane->height() / 2));
+        QVERIFY2(
+            shown != red,
+            qPrintable(
+                QStringLiteral("the article loaded ahead shown %1 ms after the click").arg(clock.elapsed())));
+        QTest::qWait(2);
+    }
+    QCOMPARE(shown, green);
 }
 
 void ArticlePaneTest::formSentToANewWindowIsPosted() {
