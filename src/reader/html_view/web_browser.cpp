@@ -461,7 +461,8 @@ void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request, bool clicke
     m_shown.shownBeforeNewWindow =
         m_shown.errorPageFor.isEmpty() ? m_page->url() : std::exchange(m_shown.errorPageFor, {});
     // A clicked link to a web page opens as a link in the spare page, whose process is already
-    // up; anything else, or with no spare yet, in the engine's new window, which starts one.
+    // up, or is shown there already loaded; anything else, or with no spare ready (none yet, or
+    // one still showing another link's page), in the engine's new window, which starts one.
     const QUrl url = request.requestedUrl();
     PreparedLink prepared;
     HtmlPage *spare = clickedLink && isWebAddress(url) ? m_sparePage->take(url, &prepared) : nullptr;
