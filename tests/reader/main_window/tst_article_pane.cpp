@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,10 @@ private:
     // Once a spare page is on its way: waits until a page process runs that draws neither pane,
     // the spare, and returns every page process then running.
     QList<qint64> waitForSpareProcess();
+    // Brings the pointer to the headline at height y and moves it there, pausing pauseMs after
+    // each move, until asked() (ten moves at most): the page then sees it move even where the
+    // pointer already was, or should a busy page process miss a move.
+    void pointAtHeadline(int y, const std::function<bool()> &asked, int pauseMs);
 
     QList<QUrl> m_external;
     int m_category = 1;
@@ -134,6 +139,14 @@ QList<qint64> ArticlePaneTest::waitForSpareProcess() {
                pages.contains(m_reader->web2()->rendererProcessId());
     };
     return waitFor(spareRuns, 10000) ? pages : QList<qint64>{};
+}
+
+void ArticlePaneTest::pointAtHeadline(int y, const std::function<bool()> &asked, int pauseMs) {
+    QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(90, y - 10));
+    for (int i = 0; i < 10 && !asked(); ++i) {
+        QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(100 + i % 2 * 10, y));
+        QuietPeriod::watch(pauseMs);
+    }
 }
 
 // Shows a headline page in the headline pane through a category of its own.
@@ -276,13 +289,8 @@ void ArticlePaneTest::pointedNewsArticlesLoadAhead() {
         return count;
     };
 
-    // The pointer comes to the headline and moves on it, so that the page sees it move even
-    // where the last row left it, or should a busy page process miss a move.
-    QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(90, 50));
-    for (int i = 0; i < 10 && requestsForArticle() == 0; ++i) {
-        QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(100 + i % 2 * 10, 60));
-        QuietPeriod::watch(ahead ? 500 : 100);
-    }
+    pointAtHeadline(
+        60, [&] { return requestsForArticle() > 0; }, ahead ? 500 : 100);
     QCOMPARE(requestsForArticle(), ahead ? 1 : 0);
     QTest::qWait(300); // the page loaded ahead has finished, unless kept back
 
@@ -324,11 +332,8 @@ void ArticlePaneTest::anotherHeadlineClickedShowsOnlyItsArticle() {
                             "<a href='" +
                             clicked + "' target='_blank' style='display:block;height:70px'>b</a>"));
     m_site->clearRequests();
-    QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(90, 20));
-    for (int i = 0; i < 10 && !m_site->targets(m_site->primary).contains("/" + loaded); ++i) {
-        QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(100 + i % 2 * 10, 30));
-        QuietPeriod::watch(500);
-    }
+    pointAtHeadline(
+        30, [&] { return m_site->targets(m_site->primary).contains("/" + loaded); }, 500);
     QVERIFY(m_site->targets(m_site->primary).contains("/" + loaded));
     QTest::qWait(300);
 
