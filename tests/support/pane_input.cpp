@@ -9,7 +9,7 @@
 
 QWidget *mouseTarget(QWidget *pane) {
     for (QWidget *view : pane->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (view->inherits("QWebEngineView"))
+        if (view->inherits("QWebEngineView") && view->isEnabled()) // not the one waiting behind
             return view->focusProxy() ? view->focusProxy() : view;
     return nullptr;
 }

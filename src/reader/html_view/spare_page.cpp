@@ -13,6 +13,9 @@ SparePage::SparePage(Maker make, QObject *parent) : QObject(parent), m_make(std:
     m_dwell.setSingleShot(true);
     m_dwell.setInterval(kLinkDwellMs);
     connect(&m_dwell, &QTimer::timeout, this, &SparePage::loadAimedLink);
+    m_blankDrawn.setSingleShot(true);
+    m_blankDrawn.setInterval(kBlankDrawnMs);
+    connect(&m_blankDrawn, &QTimer::timeout, this, [this] { m_empty = m_prepared.url.isEmpty(); });
 }
 
 SparePage::~SparePage() {
@@ -71,6 +74,7 @@ HtmlPage *SparePage::take(const QUrl &url, PreparedLink *prepared) {
 HtmlPage *SparePage::release() {
     HtmlPage *page = std::exchange(m_page, nullptr);
     m_empty = true;
+    m_blankDrawn.stop();
     if (page) {
         disconnect(page, nullptr, this, nullptr);
         page->confineTo({});
@@ -107,6 +111,7 @@ void SparePage::loadAimedLink() {
     m_prepared = {};
     m_prepared.url = m_aimed;
     m_empty = false;
+    m_blankDrawn.stop();
     m_page->confineTo(m_aimed);
     m_page->openLink(m_aimed);
 }
@@ -123,7 +128,7 @@ void SparePage::empty() {
 void SparePage::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     if (info.url() == QUrl(QStringLiteral("about:blank"))) {
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && m_prepared.url.isEmpty())
-            m_empty = true;
+            m_blankDrawn.start();
         return;
     }
     // Only the load of the link last asked for counts; one it replaced ends after it has begun.

@@ -3,6 +3,7 @@
 // the next article a link opens shows without waiting for a process of its own to start (that
 // wait was about half the time from the click to a clean article drawn, here). The link the user
 // points at may also be loaded in it ahead of the click, so that the click only has to show it.
+// The pane keeps it in a view of its own behind the one shown, already drawing.
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -35,6 +36,10 @@ public:
     // A link is loaded ahead once the pointer or the keyboard has stayed on it this long; one the
     // pointer only passes over on its way is not.
     static constexpr int kLinkDwellMs = 100;
+    // The page waits in a view behind the one shown. After it has left a link's page for an empty
+    // document, that view may go on showing the link's page until its next frame is drawn; it
+    // counts as empty only this long after.
+    static constexpr int kBlankDrawnMs = 50;
 
     SparePage(Maker make, QObject *parent);
     ~SparePage() override;
@@ -70,6 +75,7 @@ private:
     HtmlPage *m_page = nullptr;
     QTimer m_delay;
     QTimer m_dwell;
+    QTimer m_blankDrawn;
     QUrl m_aimed;
     PreparedLink m_prepared;
     // Whether the page shows an empty document, as a new window starts with.

@@ -59,7 +59,13 @@ const QUrl &errorPageRequest() {
 TWebBrowser::TWebBrowser(QWidget *parent)
     : QWidget(parent), m_loadTimer(new QTimer(this)), m_loadIndicator(new LoadIndicator(this)),
       m_saver(std::make_unique<PageSaver>(this)), m_printer(new PagePrinter(this)),
-      m_sparePage(new SparePage([this] { return makePage(); }, this)) {
+      m_sparePage(new SparePage(
+          [this] {
+              HtmlPage *page = makePage();
+              holdInSpareView(page);
+              return page;
+          },
+          this)) {
     installPaneAccessibility();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,6 +121,8 @@ void TWebBrowser::showEvent(QShowEvent *event) {
 }
 
 bool TWebBrowser::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        keepSpareViewBehind();
     if (event->type() == QEvent::Paint && watched == window() && m_engineStart.waitingForFirstPaint) {
         // The paint is under way; the engine comes up right after it.
         traceStartupStep("first frame painting", this);
@@ -131,15 +139,9 @@ void TWebBrowser::startEngine() {
     if (m_view)
         return;
     traceStartupStep("engine starting", this);
-    m_view = new QWebEngineView(this);
-    // Our own menu, in our language, with what a reader has use for.
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this, &TWebBrowser::showContextMenu);
+    m_view = makeView();
     layout()->addWidget(m_view);
-    m_loadIndicator->attach(m_view);
-    m_printer->attach(m_view);
-    // The pane takes the focus for its view (from the window's Tab order, say).
-    setFocusProxy(m_view);
+    useShownView();
     showPage(makePage());
     connect(m_saver.get(), &PageSaver::saveFinished, this, &TWebBrowser::saveCompleted);
     connect(m_saver.get(), &PageSaver::saveFailed, this, &TWebBrowser::saveFailed);
@@ -169,7 +171,10 @@ void TWebBrowser::showPage(HtmlPage *page) {
         old->setParent(this);
         old->deleteLater();
     }
-    m_view->setPage(m_page);
+    if (page == m_spareViewPage.data())
+        showSpareView();
+    else
+        m_view->setPage(m_page);
     m_view->setZoomFactor(zoom);
     connect(m_page, &QWebEnginePage::titleChanged, this, &TWebBrowser::OnTitleChange);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWebBrowser::onLoadingChanged);

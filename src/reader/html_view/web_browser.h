@@ -3,6 +3,7 @@
 // nothing else in the program sees it.
 #include "html_view/pane_state.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -91,6 +92,10 @@ public:
     // whether the window follows a link the user clicked there.
     void showNewWindow(QWebEngineNewWindowRequest &request, bool clickedLink);
 
+    // Whether object is the view that holds the spare page behind the one shown: not part of
+    // what the pane shows.
+    bool isSpareView(const QObject *object) const { return object && object == m_spareView.data(); }
+
 signals:
     // Every navigation asked of the pane through Navigate, as the address it was formed into.
     void navigationRequested(const QUrl &url);
@@ -123,6 +128,14 @@ private:
     // A page set up as the pane's options say, and the page the pane shows from now on.
     HtmlPage *makePage() const;
     void showPage(HtmlPage *page);
+    // The pane's views (web_browser_views.cpp): the one shown, and the one that holds the spare
+    // page behind it, already on screen, so that the engine draws its page at once when it comes
+    // to the front (a page given to a view at the click waited some 50 ms for the view here).
+    QWebEngineView *makeView();
+    void useShownView();
+    void holdInSpareView(HtmlPage *page);
+    void keepSpareViewBehind();
+    void showSpareView();
     // The colour behind a page: the backdrop for our local pages, white for any other.
     void useBackgroundFor(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
@@ -161,6 +174,9 @@ private:
     ShownPage m_shown;
     QWebEngineView *m_view = nullptr;
     HtmlPage *m_page = nullptr;
+    // Behind m_view, with the spare page; it goes when its page does.
+    QPointer<QWidget> m_spareView;
+    QPointer<QObject> m_spareViewPage;
     QTimer *m_loadTimer = nullptr;
     LoadIndicator *m_loadIndicator = nullptr;
     // Made when first opened.

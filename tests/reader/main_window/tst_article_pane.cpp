@@ -15,6 +15,7 @@
 #include "news_service/category_table.h"
 #include "ui_Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -69,6 +70,7 @@ private slots:
     void clickedLinksOpenInAProcessAlreadyUp();
     void pointedNewsArticlesLoadAhead_data();
     void pointedNewsArticlesLoadAhead();
+    void pageWaitingBehindIsNotReadOut();
     void formSentToANewWindowIsPosted();
     void anotherHeadlineClickedShowsOnlyItsArticle_data();
     void anotherHeadlineClickedShowsOnlyItsArticle();
@@ -309,6 +311,32 @@ void ArticlePaneTest::pointedNewsArticlesLoadAhead() {
     QWidget *pane = m_reader->web2();
     QTRY_COMPARE_WITH_TIMEOUT(QColor(pane->grab().toImage().pixel(pane->width() / 2, pane->height() / 2)),
                               QColor(0xcc, 0, 0), 5000);
+}
+
+void ArticlePaneTest::pageWaitingBehindIsNotReadOut() {
+    showHeadlines(wholePane("<a href='a1.htm' target='_blank' style='display:block;height:48px'>1</a>"
+                            "<a href='a2.htm' target='_blank' style='display:block;height:48px'>2</a>"));
+    TWebBrowser *pane = m_reader->web2();
+    for (const int row : {1, 2}) {
+        QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, row * 48 - 28));
+        QVERIFY(waitForArticle(QStringLiteral("a%1").arg(row)));
+        QVERIFY(!waitForSpareProcess().isEmpty());
+        QWidget *shown = pane->focusProxy();
+        QWidget *waiting = nullptr;
+        for (QWidget *child : pane->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->inherits("QWebEngineView") && child != shown)
+                waiting = child;
+        QVERIFY2(waiting, "the spare page waits in a view of its own, behind the one shown");
+
+        // A screen reader reads the page shown, not the one behind it.
+        QAccessibleInterface *paneAccessible = QAccessible::queryAccessibleInterface(pane);
+        QList<QObject *> read;
+        for (int i = 0; i < paneAccessible->childCount(); ++i)
+            read << paneAccessible->child(i)->object();
+        QVERIFY(read.contains(shown));
+        QVERIFY(!read.contains(waiting));
+        QCOMPARE(paneAccessible->indexOfChild(QAccessible::queryAccessibleInterface(waiting)), -1);
+    }
 }
 
 void ArticlePaneTest::anotherHeadlineClickedShowsOnlyItsArticle_data() {
