@@ -31,7 +31,7 @@ void TWebBrowser::holdInSpareView(HtmlPage *page) {
     if (!m_view)
         return;
     auto *view = makeView();
-    // Out of the Tab order and out of reach of input while it waits.
+    // Out of reach of input while it waits.
     view->setEnabled(false);
     view->setPage(page);
     m_spareView = view;
