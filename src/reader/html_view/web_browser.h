@@ -130,7 +130,7 @@ private:
     void showPage(HtmlPage *page);
     // The pane's views (web_browser_views.cpp): the one shown, and the one that holds the spare
     // page behind it, already on screen, so that the engine draws its page at once when it comes
-    // to the front (a page given to a view at the click waited some 50 ms for the view here).
+    // to the front (a page given to a view at the click painted some 40 ms later here).
     QWebEngineView *makeView();
     void useShownView();
     void holdInSpareView(HtmlPage *page);
