@@ -1,5 +1,6 @@
 #include "html_view/engine_switches.h"
 
+#include <QList>
 #include <QtGlobal>
 
 namespace {
@@ -8,12 +9,36 @@ constexpr char kVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 // helper processes that run without a sandbox. The reader runs none of them outside its own
 // process (the engine draws and fetches inside it), so that zygote only costs a process at every
 // start.
-constexpr char kOurs[] = "--no-unsandboxed-zygote";
+constexpr char kNoUnsandboxedZygote[] = "--no-unsandboxed-zygote";
+// One page process for each site, shared by both panes: at start-up both placeholders are drawn
+// by one process instead of two starting at once on the machine's cores, and later a news
+// server's article opens in the process already drawing its headlines. By itself the switch would
+// also group every site that the engine does not isolate into one "default" process, publishers'
+// pages and the news server's alike; without default site instances each site keeps a process of
+// its own.
+constexpr char kProcessPerSite[] = "--process-per-site";
+constexpr char kDisableFeatures[] = "--disable-features=";
+constexpr char kNoDefaultSiteInstances[] = "ProcessSharingWithDefaultSiteInstances";
 } // namespace
 
 QByteArray EngineSwitches::withOurs(const QByteArray &users) {
-    const QByteArray trimmed = users.trimmed();
-    return trimmed.isEmpty() ? QByteArray(kOurs) : trimmed + ' ' + kOurs;
+    // The engine keeps only the last --disable-features it is given: ours joins the user's list.
+    QList<QByteArray> switches = users.simplified().split(' ');
+    switches.removeAll(QByteArray());
+    qsizetype featureList = -1;
+    for (qsizetype i = 0; i < switches.size(); ++i) {
+        if (switches.at(i).startsWith(kDisableFeatures))
+            featureList = i;
+    }
+    if (featureList < 0)
+        switches.append(QByteArray(kDisableFeatures) + kNoDefaultSiteInstances);
+    else if (switches.at(featureList).size() == qsizetype(sizeof kDisableFeatures - 1))
+        switches[featureList] += kNoDefaultSiteInstances;
+    else
+        switches[featureList] += QByteArray(",") + kNoDefaultSiteInstances;
+    switches.append(kNoUnsandboxedZygote);
+    switches.append(kProcessPerSite);
+    return switches.join(' ');
 }
 
 EngineSwitches::EngineSwitches()

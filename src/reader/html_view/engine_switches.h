@@ -11,7 +11,8 @@ public:
     EngineSwitches(const EngineSwitches &) = delete;
     EngineSwitches &operator=(const EngineSwitches &) = delete;
 
-    // The switches as the engine sees them: the user's, then ours.
+    // The switches as the engine sees them: the user's, then ours; a feature that ours turn off
+    // joins the user's own list of them.
     static QByteArray withOurs(const QByteArray &users);
 
 private:

@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QScopeGuard>
 #include <QTest>
 #include <functional>
@@ -90,8 +91,8 @@ private:
     void showHeadlines(const QByteArray &page);
     bool waitForArticle(const QString &name, int timeoutMs = 15000);
     QString web2Shows() const;
-    // Once a spare page is on its way: waits until a page process runs that draws neither pane,
-    // the spare, and returns every page process then running.
+    // Once a spare page is on its way: waits until the one page process that draws neither pane,
+    // the spare's, runs beside the panes' own, and returns every page process then running.
     QList<qint64> waitForSpareProcess();
     // Brings the pointer to the headline at height y and moves it there, pausing pauseMs after
     // each move, until asked() (ten moves at most): the page then sees it move even where the
@@ -136,9 +137,12 @@ QList<qint64> ArticlePaneTest::waitForSpareProcess() {
     QList<qint64> pages;
     const auto spareRuns = [&] {
         pages = engineProcesses(getpid()).pages;
-        return pages.size() == 3 && !pages.contains(0) &&
-               pages.contains(m_reader->web1()->rendererProcessId()) &&
-               pages.contains(m_reader->web2()->rendererProcessId());
+        const qint64 headlines = m_reader->web1()->rendererProcessId();
+        const qint64 shown = m_reader->web2()->rendererProcessId();
+        if (pages.contains(0) || !pages.contains(headlines) || !pages.contains(shown))
+            return false;
+        // Both panes draw with one process when they show pages of one site.
+        return pages.size() == (headlines == shown ? 2 : 3);
     };
     return waitFor(spareRuns, 10000) ? pages : QList<qint64>{};
 }
@@ -174,8 +178,9 @@ void ArticlePaneTest::pointingAtAHeadlineReadiesTheArticlePane() {
     const qint64 placeholder = m_reader->web2()->rendererProcessId();
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 60));
     QVERIFY(waitForArticle("a1"));
+    // An article of the headline page's own site is drawn by the headlines' process.
     const qint64 drawing = m_reader->web2()->rendererProcessId();
-    QVERIFY2(before.contains(drawing) && drawing != headlines && drawing != placeholder,
+    QVERIFY2(drawing == headlines && drawing != placeholder,
              qPrintable(QStringLiteral("the first article drawn by process %1").arg(drawing)));
 }
 
@@ -229,22 +234,35 @@ void ArticlePaneTest::popupStormEndsWithTheLast() {
 }
 
 void ArticlePaneTest::clickedLinksOpenInAProcessAlreadyUp() {
+    // Another site: another address, as a publisher's page is (a port alone does not make one).
+    ScriptedServer publisher;
+    const quint16 port = publisher.listenAny(QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(port);
+    const QByteArray elsewhere = "http://127.0.0.2:" + QByteArray::number(port) + '/';
+    for (const char *name : {"a2", "a3"}) {
+        publisher.setRoute(QByteArray("/") + name + ".htm",
+                           ScriptedServer::Route::fixed(200, "text/html", article(name)));
+    }
     showHeadlines(wholePane("<a href='a1.htm' target='_blank' style='display:block;height:48px'>1</a>"
-                            "<a href='a2.htm' target='_blank' style='display:block;height:48px'>2</a>"
-                            "<a href='a3.htm' target='_blank' style='display:block;height:48px'>3</a>"));
+                            "<a href='" +
+                            elsewhere +
+                            "a2.htm' target='_blank' style='display:block;height:48px'>2</a>"
+                            "<a href='" +
+                            elsewhere + "a3.htm' target='_blank' style='display:block;height:48px'>3</a>"));
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 20));
     QVERIFY(waitForArticle("a1"));
-    // Each article after the first is drawn by a process that ran before its click and drew
-    // neither pane; the processes of the articles before it end (three: the panes' and a spare).
+    // Each article after the first is drawn by a process that ran before its click: the
+    // headlines' for an article of their own site, never theirs for another site's. The processes
+    // of the articles before it end (the panes' and the spare's are left).
     for (const int row : {2, 3, 1, 2}) {
         const QList<qint64> before = waitForSpareProcess();
         QVERIFY2(!before.isEmpty(), "no spare page process");
         const qint64 headlines = m_reader->web1()->rendererProcessId();
-        const qint64 shown = m_reader->web2()->rendererProcessId();
         QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, row * 48 - 28));
         QVERIFY(waitForArticle(QStringLiteral("a%1").arg(row)));
         const qint64 drawing = m_reader->web2()->rendererProcessId();
-        QVERIFY2(before.contains(drawing) && drawing != headlines && drawing != shown,
+        const bool ownSite = row == 1;
+        QVERIFY2(before.contains(drawing) && (drawing == headlines) == ownSite,
                  qPrintable(QStringLiteral("article %1 drawn by process %2").arg(row).arg(drawing)));
     }
     QVERIFY(!waitForSpareProcess().isEmpty());

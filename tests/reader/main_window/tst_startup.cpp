@@ -136,8 +136,9 @@ void StartupTest::bothPanesShowThePlaceholderWithoutNetwork() {
 }
 
 // The engine starts only the zygote that page processes come from, with switches that the
-// programs the reader starts do not inherit; pages of different sites, one in each pane, never
-// share a page process (the article pane shows publishers' pages).
+// programs the reader starts do not inherit. Pages of one site share a page process: both panes'
+// placeholders at start-up are drawn by one. Pages of different sites, one in each pane, never
+// share one (the article pane shows publishers' pages).
 void StartupTest::engineRunsOneZygoteAndAPageProcessPerSite() {
     using Route = ScriptedServer::Route;
     ScriptedServer site, otherSite; // two addresses, two sites
@@ -153,6 +154,7 @@ void StartupTest::engineRunsOneZygoteAndAPageProcessPerSite() {
     QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), userSwitches);
     const qint64 self = QCoreApplication::applicationPid();
     QCOMPARE(engineProcesses(self).zygotes.size(), 1);
+    QCOMPARE(engineProcesses(self).pages.size(), 1);
 
     const auto show = [&](TWebBrowser *pane, QSignalSpy &completions, ScriptedServer &server,
                           const QString &address) {
