@@ -23,14 +23,20 @@ DrawingPath chooseDrawingPath(const std::function<QByteArray(const char *)> &env
 bool gpuDeviceReachable(const char *devicesFolder) {
     const QDir devices(QString::fromLocal8Bit(devicesFolder));
     // The kernel's DRM devices, and NVIDIA's own driver, which may run without them.
+    // Names are matched here rather than by QDir's wildcards, which would compile regular
+    // expressions at every start.
     const QDir dri(devices.filePath(QStringLiteral("dri")));
     QStringList candidates;
-    for (const QString &name :
-         dri.entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System | QDir::Files))
-        candidates << dri.filePath(name);
-    for (const QString &name :
-         devices.entryList({QStringLiteral("nvidia[0-9]*")}, QDir::System | QDir::Files))
-        candidates << devices.filePath(name);
+    for (const QString &name : dri.entryList(QDir::System | QDir::Files)) {
+        if (name.startsWith(QLatin1String("card")) || name.startsWith(QLatin1String("renderD")))
+            candidates << dri.filePath(name);
+    }
+    const QLatin1String nvidia("nvidia");
+    for (const QString &name : devices.entryList(QDir::System | QDir::Files)) {
+        if (name.startsWith(nvidia) && name.size() > nvidia.size() &&
+            name.at(nvidia.size()) >= QLatin1Char('0') && name.at(nvidia.size()) <= QLatin1Char('9'))
+            candidates << devices.filePath(name);
+    }
     for (const QString &device : candidates) {
         if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0)
             return true;
