@@ -69,6 +69,7 @@ private slots:
     void secondArticleReplacesTheFirst();
     void popupStormEndsWithTheLast();
     void clickedLinksOpenInAProcessAlreadyUp();
+    void publishersPageFromAnArticleLeavesTheHeadlinesProcess();
     void pointedNewsArticlesLoadAhead_data();
     void pointedNewsArticlesLoadAhead();
     void pageWaitingBehindIsNotReadOut();
@@ -266,6 +267,30 @@ void ArticlePaneTest::clickedLinksOpenInAProcessAlreadyUp() {
                  qPrintable(QStringLiteral("article %1 drawn by process %2").arg(row).arg(drawing)));
     }
     QVERIFY(!waitForSpareProcess().isEmpty());
+}
+
+// An article of the headlines' own site shares their page process; its link to the publisher's
+// page, followed in the pane, takes the pane to a process of that site's own.
+void ArticlePaneTest::publishersPageFromAnArticleLeavesTheHeadlinesProcess() {
+    ScriptedServer publisher;
+    const quint16 port = publisher.listenAny(QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(port);
+    publisher.setRoute("/original.htm", ScriptedServer::Route::fixed(200, "text/html", article("original")));
+    m_site->writePage("clean.htm", "<title>clean</title><body style='margin:0'><a href='http://127.0.0.2:" +
+                                       QByteArray::number(port) +
+                                       "/original.htm' style='display:block;height:300px'>原文</a></body>");
+    showHeadlines(wholePane("<a href='clean.htm' target='_blank' style='display:block;height:145px'>c</a>"));
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 60));
+    QVERIFY(waitForArticle("clean"));
+    const qint64 headlines = m_reader->web1()->rendererProcessId();
+    QCOMPARE(m_reader->web2()->rendererProcessId(), headlines);
+    QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
+    QTest::mouseClick(mouseTarget(m_reader->web2()), Qt::LeftButton, {}, QPoint(100, 60));
+    QVERIFY(waitForArticle("original"));
+    const qint64 drawing = m_reader->web2()->rendererProcessId();
+    QVERIFY2(drawing != 0 && drawing != headlines,
+             qPrintable(QStringLiteral("the publisher's page drawn by process %1").arg(drawing)));
+    QCOMPARE(m_reader->web1()->rendererProcessId(), headlines);
 }
 
 void ArticlePaneTest::pointedNewsArticlesLoadAhead_data() {
