@@ -32,7 +32,7 @@ QByteArray EngineSwitches::withOurs(const QByteArray &users) {
     }
     if (featureList < 0)
         switches.append(QByteArray(kDisableFeatures) + kNoDefaultSiteInstances);
-    else if (switches.at(featureList).size() == qsizetype(sizeof kDisableFeatures - 1))
+    else if (switches.at(featureList) == kDisableFeatures)
         switches[featureList] += kNoDefaultSiteInstances;
     else
         switches[featureList] += QByteArray(",") + kNoDefaultSiteInstances;
