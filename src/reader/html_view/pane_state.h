@@ -56,5 +56,7 @@ struct ShownPage {
     QUrl openedLink;
     // The link last clicked in the page, until the page's next load or new window.
     QUrl clickedLink;
+    // A link was followed here in place of a new window: the history goes once its page is shown.
+    bool replacesHistory = false;
     bool completedOnce = false;
 };

@@ -49,18 +49,27 @@ void SparePage::prepareLink(const QUrl &url) {
     m_dwell.start();
 }
 
-HtmlPage *SparePage::take(const QUrl &url, PreparedLink *prepared) {
+bool SparePage::holds(const QUrl &url) const {
+    // A load that ended without saying so for its own address (a refused redirect reports the
+    // address it was refused) is no longer on its way.
+    return m_page && !url.isEmpty() && m_prepared.url == url &&
+           (m_prepared.loaded || (m_prepared.started && m_page->isLoading()));
+}
+
+void SparePage::forgetAim() {
     m_dwell.stop();
     m_aimed.clear();
+}
+
+HtmlPage *SparePage::take(const QUrl &url, PreparedLink *prepared) {
+    forgetAim();
+    const bool holdsIt = holds(url);
     const PreparedLink held = std::exchange(m_prepared, {});
     const bool empty = m_empty;
     HtmlPage *page = release();
     if (!page)
         return nullptr;
-    // A load that ended without saying so for its own address (a refused redirect reports the
-    // address it was refused) is no longer on its way.
-    const bool holdsIt = held.loaded || (held.started && page->isLoading());
-    if (holdsIt && !url.isEmpty() && held.url == url) {
+    if (holdsIt) {
         *prepared = held;
         return page;
     }

@@ -53,6 +53,10 @@ public:
     // Loads url in the spare page, should it still be the link aimed at after a short while. The
     // page keeps to url's site meanwhile: a redirect elsewhere ends the load.
     void prepareLink(const QUrl &url);
+    // Whether the page holds url's page, loaded or on its way.
+    bool holds(const QUrl &url) const;
+    // The link aimed at was opened elsewhere: it is not loaded here.
+    void forgetAim();
     // The spare page for a click on url, which the caller then owns, or null when there is none.
     // When it holds url's page, loaded or on its way, `prepared` says so and holds what the page
     // told. One that still shows another link's page is not handed out (it would show that page

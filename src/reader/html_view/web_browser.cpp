@@ -311,6 +311,8 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         m_loadIndicator->loadEnded();
         m_loadTimer->stop();
         m_shown.stoppedLoad = info.url();
+        // It turned into a download: the page shown, and its history, stay.
+        m_shown.replacesHistory = false;
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         onLoadSucceeded(info.url());
@@ -322,6 +324,7 @@ void TWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
             m_loadIndicator->loadEnded();
             m_page->programNavigationEnded();
+            replaceHistoryIfAsked();
             m_shown.document.loaded = true;
             emit OnDocumentComplete(info.url().toString());
             break;
@@ -367,6 +370,7 @@ void TWebBrowser::onLoadSucceeded(const QUrl &url) {
     }
     m_page->programNavigationEnded();
     m_shown.shownBeforeNewWindow.clear();
+    replaceHistoryIfAsked();
     m_shown.document.loaded = true;
     m_sparePage->pageLoaded();
     if (!std::exchange(m_shown.completedOnce, true))
@@ -452,15 +456,28 @@ void TWebBrowser::onNewWindowRequested(QWebEngineNewWindowRequest &request) {
         const bool clickedLink =
             !m_shown.clickedLink.isEmpty() && request.requestedUrl() == m_shown.clickedLink;
         m_shown.clickedLink.clear();
-        target->showNewWindow(request, clickedLink);
+        target->showNewWindow(request, clickedLink, m_page->url());
         return;
     }
     if (isSafeForDesktop(request.requestedUrl()))
         QDesktopServices::openUrl(request.requestedUrl());
 }
 
-void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request, bool clickedLink) {
+void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request, bool clickedLink, const QUrl &opener) {
     startEngine();
+    const QUrl url = request.requestedUrl();
+    // A clicked link from a page of one site to another page of it, opening over a page of that
+    // site too (a news server's headlines and its clean articles), is followed in the page shown:
+    // that site's page process, which draws the page that asked, takes it at once, and the
+    // article shown stays until the next one is drawn. Over a page of another site it would be
+    // that page's to let go (a publisher's page may ask the user first), so it is not done.
+    if (clickedLink && isWebAddress(url) && sameOrigin(url, opener) && sameOrigin(url, m_page->url()) &&
+        !m_sparePage->holds(url)) {
+        m_sparePage->forgetAim();
+        m_shown.replacesHistory = true;
+        openLink(url);
+        return;
+    }
     // The new window replaces the page and its history; should it turn out to be a download,
     // the pane shows again what it showed.
     m_shown.shownBeforeNewWindow =
@@ -468,7 +485,6 @@ void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request, bool clicke
     // A clicked link to a web page opens as a link in the spare page, whose process is already
     // up, or is shown there already loaded; anything else, or with no spare ready (none yet, or
     // one still showing another link's page), in the engine's new window, which starts one.
-    const QUrl url = request.requestedUrl();
     PreparedLink prepared;
     HtmlPage *spare = clickedLink && isWebAddress(url) ? m_sparePage->take(url, &prepared) : nullptr;
     if (spare) {
@@ -481,6 +497,13 @@ void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request, bool clicke
         request.openIn(m_page);
     }
     m_sparePage->prepareSoon();
+}
+
+void TWebBrowser::replaceHistoryIfAsked() {
+    // As a new window's page would be, the page of a link followed in place of one is the only one
+    // in the history, from the moment it is shown.
+    if (std::exchange(m_shown.replacesHistory, false))
+        m_page->history()->clear();
 }
 
 void TWebBrowser::getReadyFor(const QUrl &link, const QUrl &from, bool fromNewsPage) {

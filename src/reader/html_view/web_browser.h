@@ -89,8 +89,8 @@ public:
 
     // Shows a new window that another pane's page asked for, in place of this pane's page. The
     // pane whose page asked calls it on the pane that its OnNewWindow2 handler named, and says
-    // whether the window follows a link the user clicked there.
-    void showNewWindow(QWebEngineNewWindowRequest &request, bool clickedLink);
+    // whether the window follows a link the user clicked there, and what its page showed.
+    void showNewWindow(QWebEngineNewWindowRequest &request, bool clickedLink, const QUrl &opener);
 
     // Whether object is the view that holds the spare page behind the one shown: not part of
     // what the pane shows.
@@ -146,6 +146,8 @@ private:
     void getReadyFor(const QUrl &link, const QUrl &from, bool fromNewsPage);
     // Shows the page the spare page loaded ahead, as the pane shows a load of its own.
     void showPreparedLink(const PreparedLink &link);
+    // Clears the history when a link followed in place of a new window has shown its page.
+    void replaceHistoryIfAsked();
     void onFrameReport(const QString &json);
     void nameDocumentForScreenReaders(const QString &title);
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);

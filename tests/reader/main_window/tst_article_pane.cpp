@@ -21,8 +21,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +69,7 @@ private slots:
     void newWindowsOpenInTheArticlePane_data();
     void newWindowsOpenInTheArticlePane();
     void secondArticleReplacesTheFirst();
+    void nextArticleOfTheSiteShowsOverTheLast();
     void popupStormEndsWithTheLast();
     void clickedLinksOpenInAProcessAlreadyUp();
     void publishersPageFromAnArticleLeavesTheHeadlinesProcess();
@@ -219,6 +222,52 @@ void ArticlePaneTest::secondArticleReplacesTheFirst() {
     QVERIFY(waitForArticle("a2"));
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 100));
     QVERIFY(waitForArticle("a3"));
+}
+
+// A headline of the news server clicked while the pane shows one of its articles: the article
+// stays shown while the next one loads (no empty page in between), and the next one, once shown,
+// is the only page of the pane's history, as a new window's would be.
+void ArticlePaneTest::nextArticleOfTheSiteShowsOverTheLast() {
+    static int serial = 0;
+    const QByteArray first = "nf" + QByteArray::number(++serial) + ".htm";
+    const QByteArray next = "nn" + QByteArray::number(serial) + ".htm";
+    m_site->writePage(QString::fromLatin1(first), redArticle("first"));
+    m_site->writePage(QString::fromLatin1(next), "<html><head><title>next</title></head>"
+                                                 "<body style='background:#0c0'></body></html>");
+    m_site->primary.setDelay("/" + next, 1000);
+    const auto noDelay = qScopeGuard([&] { m_site->primary.setDelay("/" + next, 0); });
+    showHeadlines(wholePane("<a href='" + first +
+                            "' target='_blank' style='display:block;height:70px'>1</a>"
+                            "<a href='" +
+                            next + "' target='_blank' style='display:block;height:70px'>2</a>"));
+    QWidget *pane = m_reader->web2();
+    const QColor red(0xcc, 0, 0), green(0, 0xcc, 0);
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 30));
+    QVERIFY(waitFor([&] { return centrePixel(pane) == red; }, 15000));
+    QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
+
+    QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 100));
+    QVERIFY(m_site->waitForRequest(m_site->primary, "/" + next));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 800) { // the server keeps the next article back for a second
+        const QColor shown = centrePixel(pane);
+        QVERIFY2(shown == red, qPrintable(QStringLiteral("the pane showed %1 %2 ms after the click")
+                                              .arg(shown.name())
+                                              .arg(clock.elapsed())));
+        QTest::qWait(10);
+    }
+    QVERIFY(waitFor([&] { return centrePixel(pane) == green; }, 15000));
+    QVERIFY(waitForArticle(QString::fromLatin1(next).chopped(4)));
+    QMenu *menu = openContextMenu(pane, QPoint(100, 60));
+    QVERIFY(menu);
+    const auto closeMenu = qScopeGuard([&] { menu->close(); });
+    const QList<QAction *> actions = menu->actions();
+    const auto back = std::find_if(actions.begin(), actions.end(), [](const QAction *action) {
+        return action->text() == QStringLiteral("后退");
+    });
+    QVERIFY(back != actions.end());
+    QVERIFY2(!(*back)->isEnabled(), "the pane can go back to the article shown before the click");
 }
 
 void ArticlePaneTest::popupStormEndsWithTheLast() {
