@@ -224,9 +224,9 @@ void ArticlePaneTest::secondArticleReplacesTheFirst() {
     QVERIFY(waitForArticle("a3"));
 }
 
-// A headline of the news server clicked while the pane shows one of its articles: the article
-// stays shown while the next one loads (no empty page in between), and the next one, once shown,
-// is the only page of the pane's history, as a new window's would be.
+// A headline clicked while the article pane shows an article of the headlines' own site: that
+// article stays shown while the next one loads (no empty page in between), and the next one, once
+// shown, is the only page of the pane's history, as a new window's would be.
 void ArticlePaneTest::nextArticleOfTheSiteShowsOverTheLast() {
     static int serial = 0;
     const QByteArray first = "nf" + QByteArray::number(++serial) + ".htm";
