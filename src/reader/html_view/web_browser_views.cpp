@@ -1,5 +1,6 @@
 #include "html_view/web_browser.h"
 
+#include "html_view/frame_prompter.h"
 #include "html_view/html_page.h"
 #include "html_view/load_indicator.h"
 #include "html_view/page_printer.h"
@@ -11,6 +12,7 @@
 
 QWebEngineView *TWebBrowser::makeView() {
     auto *view = new QWebEngineView(this);
+    FramePrompter::attach(view);
     // Our own menu, in our language, with what a reader has use for.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &TWebBrowser::showContextMenu);

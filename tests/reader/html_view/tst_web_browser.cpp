@@ -4,9 +4,14 @@
 
 #include "errors/errors.h"
 #include "html_view/web_browser.h"
+#include "quiet_period.h"
 #include "scripted_server.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +26,8 @@ private slots:
     void errorPageSaysWhatHappened_data();
     void errorPageSaysWhatHappened();
     void findBarTakesOneLine();
+    void framesAreDrawnOnTheNextTurn_data();
+    void framesAreDrawnOnTheNextTurn();
 };
 
 void WebBrowserTest::scrollBarsNeedADocumentWithABody() {
@@ -176,6 +183,59 @@ void WebBrowserTest::findBarTakesOneLine() {
     QTRY_VERIFY(bar->findChild<QLineEdit *>("findField")->hasFocus());
     QCOMPARE(bar->height(), bar->sizeHint().height());
     QCOMPARE(bar->geometry().bottom(), pane.height() - 1);
+}
+
+namespace {
+// The Qt Quick widget that the engine draws the pane's page on.
+QQuickWidget *pageSurface(const TWebBrowser &pane) {
+    return qobject_cast<QQuickWidget *>(pane.focusProxy() ? pane.focusProxy()->focusProxy() : nullptr);
+}
+} // namespace
+
+// The engine tells the pane's surface of each new frame with a queued call to its item, as the
+// test does here; the pane draws the frame on the event loop's next turn, where Qt Quick alone
+// would wait 5 ms. Also on the new surface that the engine makes when the page moves to another
+// site's process.
+void WebBrowserTest::framesAreDrawnOnTheNextTurn_data() {
+    QTest::addColumn<bool>("anotherSite");
+    QTest::newRow("first page") << false;
+    QTest::newRow("then a page of another site") << true;
+}
+
+void WebBrowserTest::framesAreDrawnOnTheNextTurn() {
+    QFETCH(bool, anotherSite);
+    const auto page = ScriptedServer::Route::fixed(200, "text/html", "<title>t</title><body>words</body>");
+    ScriptedServer first;
+    ScriptedServer second;
+    first.setRoute("/page.htm", page);
+    second.setRoute("/page.htm", page);
+    QVERIFY(first.listenAny());
+    const quint16 secondPort = second.listenAny(QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(secondPort);
+
+    TWebBrowser pane;
+    QSignalSpy complete(&pane, &TWebBrowser::OnDocumentComplete);
+    pane.resize(300, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.Navigate(first.baseUrl() + "page.htm");
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, 15000);
+    if (anotherSite) {
+        const QPointer<QQuickWidget> firstSurface = pageSurface(pane);
+        pane.Navigate(QStringLiteral("http://127.0.0.2:%1/page.htm").arg(secondPort));
+        QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 2, 15000);
+        QVERIFY(pageSurface(pane) != firstSurface);
+    }
+    QuietPeriod::watch(QuietPeriod::kRendererTakesInput);
+
+    QQuickWidget *surface = pageSurface(pane);
+    QVERIFY(surface && surface->rootObject() && !surface->rootObject()->childItems().isEmpty());
+    QQuickItem *engineItem = surface->rootObject()->childItems().constFirst();
+    QSignalSpy drawn(surface->quickWindow(), &QQuickWindow::afterRendering);
+    QMetaObject::invokeMethod(engineItem, &QQuickItem::update, Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents(); // the engine's call: the item asks for a frame
+    QCoreApplication::sendPostedEvents(); // the next turn
+    QCOMPARE(drawn.size(), 1);
 }
 
 LUMORA_TEST_MAIN(WebBrowserTest)
