@@ -23,7 +23,7 @@ const QString &reportToken() {
 HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {
     QWebEngineScript script;
     script.setName(kScriptName);
-    script.setSourceCode(PageScripts::frameReport(reportToken()));
+    script.setSourceCode(PageScripts::forWebPagesOnly(PageScripts::frameReport(reportToken())));
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(true);
@@ -40,11 +40,11 @@ void HtmlPage::setNewsPageLook(bool dark) {
         scripts().remove(old);
     QWebEngineScript script;
     script.setName(kLookScriptName);
-    script.setSourceCode(PageScripts::newsPageLook(dark));
+    script.setSourceCode(PageScripts::forWebPagesOnly(PageScripts::newsPageLook(dark)));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     scripts().insert(script);
-    if (!url().isEmpty())
+    if (!url().isEmpty() && !url().isLocalFile())
         runJavaScript(script.sourceCode(), QWebEngineScript::ApplicationWorld);
 }
 

@@ -39,6 +39,14 @@ QString PageScripts::hideScrollBars() {
         .arg(kHideScrollBars);
 }
 
+QString PageScripts::forWebPagesOnly(const QString &script) {
+    // The engine reads a user script's own header, as browser extensions write it.
+    return QStringLiteral("// ==UserScript==\n"
+                          "// @exclude file:*\n"
+                          "// ==/UserScript==\n") +
+           script;
+}
+
 QString PageScripts::nameDocument(const QString &name) {
     return QStringLiteral("document.documentElement.setAttribute('aria-label', %1);")
         .arg(javaScriptString(name));

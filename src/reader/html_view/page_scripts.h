@@ -1,11 +1,15 @@
 #pragma once
 // Every script the panes run inside a page, in one place. They run in the application's own
-// world, where the page's scripts can neither see nor change them.
+// world, where the page's scripts can neither see nor change them; in the program's own local
+// pages, which have no scripts, the scroll bars' script runs in the page's world.
 #include <QString>
 
 namespace PageScripts {
 // Hides the shown document's scroll bars, as the old scroll="no" body attribute did.
 QString hideScrollBars();
+// The script for web pages only: it is left out of local files, the program's own pages, which
+// hold nothing that it is for and would each need a script context of their own to run it.
+QString forWebPagesOnly(const QString &script);
 // Names the document for assistive technology, in place of its title.
 QString nameDocument(const QString &name);
 // Injected into every frame: hides the scroll bars of a body that asks for it with scroll="no",

@@ -35,6 +35,8 @@ struct ShownPage {
     struct Document {
         bool loaded = false;
         bool hasBody = false;
+        // A local file: one of the program's own pages, which run none of the page scripts.
+        bool local = false;
     };
     // The top document shown now.
     Document document;

@@ -48,6 +48,12 @@ bool isWebAddress(const QUrl &url) {
 bool isSafeForDesktop(const QUrl &url) {
     return isWebAddress(url) || url.scheme().toLower() == QLatin1String("mailto");
 }
+// The engine takes a local file for HTML by its name's ending.
+bool isHtmlFile(const QUrl &url) {
+    const QString path = url.path();
+    return path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+}
 // How the watch for lost loads knows our error page: asked for while a load that timed out was
 // finishing, it can be lost like any other load, and is then asked for again.
 const QUrl &errorPageRequest() {
@@ -277,7 +283,11 @@ void TWebBrowser::ExecWB(OLECMDID cmdId, OLECMDEXECOPT) {
 bool TWebBrowser::hideScrollBars() {
     if (!m_page || !m_shown.document.loaded || !m_shown.document.hasBody)
         return false;
-    m_page->runJavaScript(PageScripts::hideScrollBars(), QWebEngineScript::ApplicationWorld);
+    // A page of the program's own has no script to meddle with it, and the page's world spares it
+    // the second script context that a world of our own would cost.
+    m_page->runJavaScript(PageScripts::hideScrollBars(), m_shown.document.local
+                                                             ? QWebEngineScript::MainWorld
+                                                             : QWebEngineScript::ApplicationWorld);
     return true;
 }
 
@@ -372,6 +382,13 @@ void TWebBrowser::onLoadSucceeded(const QUrl &url) {
     m_shown.shownBeforeNewWindow.clear();
     replaceHistoryIfAsked();
     m_shown.document.loaded = true;
+    if (url.isLocalFile()) {
+        // No frame script reports from the program's own pages: what it would tell is known. The
+        // engine's HTML parser gives every HTML document a body.
+        m_shown.document.local = true;
+        m_shown.document.hasBody = isHtmlFile(url);
+        nameDocumentForScreenReaders(m_page->title());
+    }
     m_sparePage->pageLoaded();
     if (!std::exchange(m_shown.completedOnce, true))
         traceStartupStep("first page completed", this);

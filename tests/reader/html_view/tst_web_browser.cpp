@@ -7,6 +7,8 @@
 #include "quiet_period.h"
 #include "scripted_server.h"
 
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QQuickItem>
@@ -22,6 +24,8 @@ class WebBrowserTest : public QObject {
 private slots:
     void scrollBarsNeedADocumentWithABody();
     void titleComesBeforeCompletion();
+    void localFilesRunNoPageScripts_data();
+    void localFilesRunNoPageScripts();
     void unreachableServerShowsOurErrorPage();
     void errorPageSaysWhatHappened_data();
     void errorPageSaysWhatHappened();
@@ -62,6 +66,54 @@ void WebBrowserTest::titleComesBeforeCompletion() {
     QVERIFY(complete > 0);
     QCOMPARE(events.at(complete - 1), QString("title headlines"));
     QVERIFY(scrollBarsHidden);
+}
+
+void WebBrowserTest::localFilesRunNoPageScripts_data() {
+    QTest::addColumn<bool>("local");
+    QTest::newRow("served") << false;
+    QTest::newRow("local file") << true;
+}
+
+// The page scripts are for web pages: a local file, one of the program's own pages, runs none of
+// them (a news server's page in the dark look shows it), and still completes as a document with a
+// body whose scroll bars go.
+void WebBrowserTest::localFilesRunNoPageScripts() {
+    QFETCH(bool, local);
+    const QByteArray page =
+        "<!DOCTYPE html><html><head><meta name='generator' content='newsd'><title>t</title><style>"
+        "body { background: #00ff00; } html[data-theme='dark'] body { background: #000080; }"
+        "</style></head><body><div style='width: 3000px; height: 5000px'></div></body></html>";
+    ScriptedServer server;
+    QTemporaryDir folder;
+    QString address;
+    if (local) {
+        QVERIFY(folder.isValid());
+        QFile file(folder.filePath("page.htm"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(page) == page.size());
+        address = file.fileName();
+    } else {
+        server.setRoute("/page.htm", ScriptedServer::Route::fixed(200, "text/html", page));
+        QVERIFY(server.listenAny());
+        address = server.baseUrl() + "page.htm";
+    }
+
+    TWebBrowser pane;
+    pane.setDarkNewsPages(true);
+    bool scrollBarsHidden = false;
+    connect(&pane, &TWebBrowser::OnDocumentComplete, this, [&] { scrollBarsHidden = pane.hideScrollBars(); });
+    pane.resize(300, 200);
+    pane.show();
+    pane.Navigate(address);
+    QTRY_VERIFY_WITH_TIMEOUT(scrollBarsHidden, 15000);
+    const QColor look = local ? QColor(0, 255, 0) : QColor(0, 0, 128);
+    auto edgesShow = [&pane](const QColor &colour) {
+        const QImage image = pane.grab().toImage();
+        return QColor(image.pixel(image.width() - 4, image.height() / 2)) == colour &&
+               QColor(image.pixel(image.width() / 2, image.height() - 4)) == colour;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(edgesShow(look), 10000);
+    QuietPeriod::watch(QuietPeriod::kPageSettles);
+    QVERIFY(edgesShow(look));
 }
 
 void WebBrowserTest::unreachableServerShowsOurErrorPage() {
