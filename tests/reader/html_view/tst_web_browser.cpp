@@ -6,9 +6,9 @@
 #include "html_view/web_browser.h"
 #include "quiet_period.h"
 #include "scripted_server.h"
+#include "scroll_bar_edges.h"
 
 #include <QFile>
-#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QQuickItem>
@@ -106,14 +106,9 @@ void WebBrowserTest::localFilesRunNoPageScripts() {
     pane.Navigate(address);
     QTRY_VERIFY_WITH_TIMEOUT(scrollBarsHidden, 15000);
     const QColor look = local ? QColor(0, 255, 0) : QColor(0, 0, 128);
-    auto edgesShow = [&pane](const QColor &colour) {
-        const QImage image = pane.grab().toImage();
-        return QColor(image.pixel(image.width() - 4, image.height() / 2)) == colour &&
-               QColor(image.pixel(image.width() / 2, image.height() - 4)) == colour;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(edgesShow(look), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(edgesShowPageColour(&pane, look), 10000);
     QuietPeriod::watch(QuietPeriod::kPageSettles);
-    QVERIFY(edgesShow(look));
+    QVERIFY(edgesShowPageColour(&pane, look));
 }
 
 void WebBrowserTest::unreachableServerShowsOurErrorPage() {

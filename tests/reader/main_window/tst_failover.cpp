@@ -3,6 +3,7 @@
 #include "news_site_fixture.h"
 #include "quiet_period.h"
 #include "reader_fixture.h"
+#include "scroll_bar_edges.h"
 #include "test_main.h"
 #include "wait_for.h"
 
@@ -250,16 +251,10 @@ void FailoverTest::tallPageShowsNoScrollBars() {
     QTest::mouseClick(m_reader->selector(2), Qt::LeftButton);
     QVERIFY(m_site->waitForRequest(m_site->primary, "/sports.htm"));
     const QColor green(0, 255, 0);
-    auto edgesAreGreen = [this, green] {
-        const QImage image = m_reader->web1()->grab().toImage();
-        return QColor(image.pixel(image.width() - 4, image.height() / 2)) == green &&
-               QColor(image.pixel(image.width() / 2, image.height() - 4)) == green &&
-               QColor(image.pixel(image.width() - 4, image.height() - 4)) == green;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(edgesAreGreen(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(edgesShowPageColour(m_reader->web1(), green), 10000);
     // And they stay hidden once the page has settled.
     QuietPeriod::watch(QuietPeriod::kPageSettles);
-    QVERIFY(edgesAreGreen());
+    QVERIFY(edgesShowPageColour(m_reader->web1(), green));
 }
 
 void FailoverTest::badAnswersEndInACompletion_data() {
