@@ -258,6 +258,58 @@ bool isFurniture(const QString &text) {
     return false;
 }
 
+// The nearest ancestor of a node that is not phrasing content: the block its text runs in.
+int enclosingBlock(const DomTree &tree, int node) {
+    int n = tree.nodes[size_t(node)].parent;
+    while (n > 0 && tree.nodes[size_t(n)].kind == DomNode::Element && isInlineTag(tree.nodes[size_t(n)].tag))
+        n = tree.nodes[size_t(n)].parent;
+    return n;
+}
+
+// A table that holds data rather than laying out the page: it says so (a caption, a header
+// row, column groups), or it is a grid too big for layout, with no table inside. Its links and
+// pictures are its data, not a page's furniture.
+bool holdsData(const DomTree &tree, int table) {
+    const DomNode &node = tree.nodes[size_t(table)];
+    if (node.attribute(u"role").compare(u"presentation", Qt::CaseInsensitive) == 0 ||
+        node.attribute(u"datatable") == u"0")
+        return false;
+    if (node.hasAttribute(u"summary"))
+        return true;
+    bool marked = false;
+    int rows = 0, columns = 0;
+    for (int i = table + 1; i < node.end; ++i) {
+        const DomNode &n = tree.nodes[size_t(i)];
+        if (n.kind != DomNode::Element)
+            continue;
+        switch (n.tag) {
+        case GUMBO_TAG_TABLE:
+            return false;
+        case GUMBO_TAG_CAPTION:
+        case GUMBO_TAG_THEAD:
+        case GUMBO_TAG_TFOOT:
+        case GUMBO_TAG_COL:
+        case GUMBO_TAG_COLGROUP:
+        case GUMBO_TAG_TH:
+            marked = true;
+            break;
+        case GUMBO_TAG_TR: {
+            ++rows;
+            int cells = 0;
+            for (const int c : n.children)
+                if (tree.nodes[size_t(c)].isElement(GUMBO_TAG_TD) ||
+                    tree.nodes[size_t(c)].isElement(GUMBO_TAG_TH))
+                    ++cells;
+            columns = std::max(columns, cells);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return marked || rows >= 10 || columns > 4 || rows * columns > 10;
+}
+
 } // namespace
 
 bool isInlineTag(GumboTag tag) {
@@ -372,7 +424,7 @@ void removeNonContent(DomTree &tree, bool unlikely) {
 
 void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &title) {
     const size_t count = tree.nodes.size();
-    std::vector<quint8> inLink(count, 0), inHeading(count, 0), gone(count, 0);
+    std::vector<quint8> inLink(count, 0), inHeading(count, 0), gone(count, 0), inData(count, 0);
     for (size_t i = 1; i < count; ++i) {
         const DomNode &node = tree.nodes[i];
         const size_t parent = size_t(node.parent);
@@ -381,6 +433,21 @@ void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &t
         inHeading[i] = inHeading[parent] || (node.kind == DomNode::Element && node.tag >= GUMBO_TAG_H1 &&
                                              node.tag <= GUMBO_TAG_H6);
     }
+    // A table of data keeps what is in it; one that is mostly links is a list of headlines.
+    for (size_t i = 1; i < count; ++i) {
+        inData[i] = inData[size_t(tree.nodes[i].parent)];
+        if (!inData[i] && tree.nodes[i].isElement(GUMBO_TAG_TABLE) && !gone[i] && holdsData(tree, int(i))) {
+            const SubtreeCounts c = countSubtree(tree, int(i), inLink, inHeading);
+            inData[i] = c.linkChars * 2 < c.text.weighted();
+        }
+    }
+    // The length of the block each phrase runs in, counted once a block.
+    std::vector<int> blockLength(count, -1);
+    const auto runningLength = [&](int block) {
+        if (blockLength[size_t(block)] < 0)
+            blockLength[size_t(block)] = countSubtree(tree, block, inLink, inHeading).text.weighted();
+        return blockLength[size_t(block)];
+    };
     for (const int root : roots) {
         const int end = tree.nodes[size_t(root)].end;
         const int rootLength = countSubtree(tree, root, inLink, inHeading).text.weighted();
@@ -420,7 +487,7 @@ void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &t
                                      tag == GUMBO_TAG_CENTER || tag == GUMBO_TAG_TD || tag == GUMBO_TAG_P ||
                                      tag == GUMBO_TAG_SPAN || tag == GUMBO_TAG_FOOTER ||
                                      tag == GUMBO_TAG_FIGURE || tag == GUMBO_TAG_UNKNOWN;
-            if (!conditional)
+            if (!conditional || inData[size_t(i)])
                 continue;
             const SubtreeCounts c = countSubtree(tree, i, inLink, inHeading);
             const int length = c.text.weighted();
@@ -446,8 +513,12 @@ void cleanArticle(DomTree &tree, const std::vector<int> &roots, const QString &t
                  (tag == GUMBO_TAG_DIV || tag == GUMBO_TAG_SECTION || tag == GUMBO_TAG_UNKNOWN) &&
                  c.text.chars > 0)) {
                 // Only what is plainly not prose: a negative name with little text, or a row of links.
-                if ((weight < 0 && length < 200) ||
-                    (length > 0 && c.linkChars * 10 > length * 9 && length < 200 && tag != GUMBO_TAG_TD))
+                // A span that is a phrase of a longer text (a linked name in a sentence) is the
+                // sentence's, judged with it.
+                const bool phrase =
+                    tag == GUMBO_TAG_SPAN && length * 2 < runningLength(enclosingBlock(tree, i));
+                if ((weight < 0 && length < 200) || (length > 0 && c.linkChars * 10 > length * 9 &&
+                                                     length < 200 && tag != GUMBO_TAG_TD && !phrase))
                     node.removed = true;
                 continue;
             }

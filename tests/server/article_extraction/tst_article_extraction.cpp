@@ -95,6 +95,28 @@ void TestArticleExtraction::extraction_data() {
                "</div><p>9/17/2004 5:54:13 PM</p></body></html>"
         << u"湿地公园植树"_s << QString() << u"2004-09-17T17:54:13"_s << u"三千多名志愿者参加"_s
         << QStringList{} << QString();
+    // A name linked in a sentence, inside a span of its own, is the sentence's, not a row of links.
+    QTest::newRow("linked name in a sentence")
+        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
+               "</title></head><body><div>" + paragraph.repeated(3) +
+               u"<p>活动由园艺师<span class=person><a href=/w/li>李青山</a></span>"
+               u"指导，他向志愿者讲解了树苗的栽种方法和浇水的时间。</p>"_s.toUtf8() +
+               "</div></body></html>"
+        << u"湿地公园植树"_s << QString() << QString() << u"李青山"_s << QStringList{} << QString();
+    // A table of data keeps its linked cells; a table of headlines beside the article is cut.
+    QByteArray data = u"<table><tr><th>城市</th><th>树苗（株）</th></tr>"_s.toUtf8();
+    QByteArray headlines = "<table>";
+    for (int i = 1; i <= 6; ++i) {
+        data += u"<tr><td><a href=/c%1>第%1区</a></td><td>%2</td></tr>"_s.arg(i).arg(i * 1000).toUtf8();
+        headlines +=
+            u"<tr><td><a href=/n%1>城东新闻第%1条标题</a></td><td><a href=/m%1>更多</a></td></tr>"_s.arg(i)
+                .toUtf8();
+    }
+    QTest::newRow("table of data") << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
+                                          "</title></head><body><div>" + paragraph.repeated(4) + data +
+                                          "</table>" + headlines + "</table></div></body></html>"
+                                   << u"湿地公园植树"_s << QString() << QString() << u"第3区"_s
+                                   << QStringList{u"城东新闻第3条标题"_s} << QString();
 }
 
 void TestArticleExtraction::extraction() {
