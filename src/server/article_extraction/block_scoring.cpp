@@ -265,18 +265,21 @@ ArticleChoice chooseArticle(const DomTree &tree, int preferred, bool useClassWei
     }
     // An ancestor that adds much prose and few links holds more of the article (an introduction
     // in a block of its own, the article split around a figure).
-    for (int step = 0; step < 4; ++step) {
-        const int parent = tree.nodes[size_t(top)].parent;
+    // A wrapper that adds next to nothing (a "read more" link, an empty advertisement) is looked
+    // through to the ancestor above it.
+    for (int step = 0, parent = top; step < 4; ++step) {
+        parent = tree.nodes[size_t(parent)].parent;
         if (parent <= 0 || parent == tree.body || top == tree.body)
             break;
         const Stats &inner = stats[size_t(top)], &outer = stats[size_t(parent)];
         const int extraProse = outer.prose - inner.prose;
         const int extraText = outer.text.weighted() - inner.text.weighted();
         const int extraLinks = outer.linkChars - inner.linkChars;
-        if (extraProse < std::max(100, inner.prose * 3 / 10) || extraProse * 10 < extraText * 8 ||
-            extraLinks * 10 > extraText)
+        if (extraProse >= std::max(100, inner.prose * 3 / 10) && extraProse * 10 >= extraText * 8 &&
+            extraLinks * 10 <= extraText)
+            top = parent;
+        else if (extraText >= 40)
             break;
-        top = parent;
     }
     choice.top = top;
     // Siblings that look like more of the article join it.

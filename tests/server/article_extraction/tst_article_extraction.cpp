@@ -103,6 +103,17 @@ void TestArticleExtraction::extraction_data() {
                u"指导，他向志愿者讲解了树苗的栽种方法和浇水的时间。</p>"_s.toUtf8() +
                "</div></body></html>"
         << u"湿地公园植树"_s << QString() << QString() << u"李青山"_s << QStringList{} << QString();
+    // The article's opening, then the rest behind a "read more" wrapper that holds little else.
+    const QByteArray opening =
+        u"<p>开场的一段：湿地公园管理处说，今年的植树活动比往年提前了一周，是为了赶在雨季之前让树苗扎根。</p>"_s
+            .toUtf8();
+    QTest::newRow("rest behind read more")
+        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
+               "</title></head><body><div class=story>" + opening.repeated(3) +
+               "<div class=more><div><a href=#>Read more</a></div><div class=ad></div><div>" +
+               paragraph.repeated(10) + "</div></div></div></body></html>"
+        << u"湿地公园植树"_s << QString() << QString() << u"是为了赶在雨季之前"_s
+        << QStringList{u"Read more"_s} << QString();
     // A table of data keeps its linked cells; a table of headlines beside the article is cut.
     QByteArray data = u"<table><tr><th>城市</th><th>树苗（株）</th></tr>"_s.toUtf8();
     QByteArray headlines = "<table>";
