@@ -108,7 +108,18 @@ int nameWeight(const QString &name) {
     int weight = 0;
     if (negativeParts().matches(name) || negativeWords().matches(name))
         weight -= 25;
-    if (positiveParts().matches(name) || positiveWords().matches(name))
+    // A positive part counts in a word of the name that no negative part shares: "relatedposts"
+    // and "commentbody" name the related posts and the comments' body, not the article.
+    bool positive = positiveWords().matches(name);
+    for (qsizetype start = 0; !positive && start < name.size();) {
+        qsizetype end = start;
+        while (end < name.size() && name[end].isLetterOrNumber())
+            ++end;
+        const QStringView word = QStringView(name).sliced(start, end - start);
+        positive = !word.isEmpty() && positiveParts().matches(word) && !negativeParts().matches(word);
+        start = end + 1;
+    }
+    if (positive)
         weight += 25;
     return weight;
 }

@@ -114,6 +114,19 @@ void TestArticleExtraction::extraction_data() {
                paragraph.repeated(10) + "</div></div></div></body></html>"
         << u"湿地公园植树"_s << QString() << QString() << u"是为了赶在雨季之前"_s
         << QStringList{u"Read more"_s} << QString();
+    // A block named for related posts is not the article, though "post" is in its name.
+    QByteArray related = "<div class=relatedposts><h3>Related</h3>";
+    for (int i = 1; i <= 3; ++i)
+        related += u"<div><a "
+                   u"href=/r%1>旧闻%1</"
+                   u"a><p>去年的植树活动中，志愿者们在河边种下了柳树，今年，这些柳树已经长到两米多高，"
+                   u"公园打算在树下修一条步道。</p></div>"_s.arg(i)
+                       .toUtf8();
+    QTest::newRow("related posts") << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
+                                          "</title></head><body><div>" + paragraph.repeated(6) + related +
+                                          "</div></div></body></html>"
+                                   << u"湿地公园植树"_s << QString() << QString() << u"三千多名志愿者参加"_s
+                                   << QStringList{u"修一条步道"_s} << QString();
     // A table of data keeps its linked cells; a table of headlines beside the article is cut.
     QByteArray data = u"<table><tr><th>城市</th><th>树苗（株）</th></tr>"_s.toUtf8();
     QByteArray headlines = "<table>";
