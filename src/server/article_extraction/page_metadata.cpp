@@ -206,11 +206,21 @@ QString findTitle(const DomTree &tree, const StructuredData &data) {
         else if ((node.tag == GUMBO_TAG_H1 || node.tag == GUMBO_TAG_H2) && headings.size() < 20)
             headings << subtreeText(tree, int(i));
     }
+    // "Headline - Site name"; between Chinese words a bare hyphen parts them too ("标题-搜狐财经").
+    static thread_local const QRegularExpression separators(
+        uR"(\s+[|\-–—:»·]\s+|\s*[_|｜]\s*|——|－－|\s+-{1,2}\s+|-{2,}|(?<=\p{Han})-(?=\p{Han}))"_s);
+    // Structured data that names something the page shows nowhere (a description given as the
+    // headline): the heading that the document's title names instead.
+    if (!title.isEmpty() && !documentTitle.contains(title) && !headings.contains(title)) {
+        const QStringList documentParts = documentTitle.split(separators, Qt::SkipEmptyParts);
+        for (const QString &heading : std::as_const(headings))
+            if (measureText(heading).weighted() >= 4 && documentParts.size() > 1 &&
+                documentParts.contains(heading))
+                return heading;
+    }
     if (title.isEmpty())
         title = documentTitle;
-    // "Headline - Site name": the part a heading repeats, else the longest part.
-    static thread_local const QRegularExpression separators(
-        uR"(\s+[|\-–—:»·]\s+|\s*[_|｜]\s*|——|－－|\s+-{1,2}\s+|-{2,})"_s);
+    // The part a heading repeats, else the longest part.
     const QStringList parts = title.split(separators, Qt::SkipEmptyParts);
     if (parts.size() > 1) {
         for (const QString &heading : std::as_const(headings))

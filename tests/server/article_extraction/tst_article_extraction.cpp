@@ -88,6 +88,22 @@ void TestArticleExtraction::extraction_data() {
                paragraph.repeated(4) + "</div></body></html>"
         << u"城东湿地公园春季植树活动举行"_s << QString() << QString() << u"三千多名志愿者参加"_s
         << QStringList{u"首页"_s} << QString();
+    // A bare hyphen between Chinese words parts the headline from the site's name.
+    QTest::newRow("site name after a bare hyphen")
+        << "<html><head><meta charset=utf-8><title>" + u"城东湿地公园春季植树活动举行-澄川网"_s.toUtf8() +
+               "</title></head><body><h1>" + u"城东湿地公园春季植树活动举行"_s.toUtf8() + "</h1><div>" +
+               paragraph.repeated(4) + "</div></body></html>"
+        << u"城东湿地公园春季植树活动举行"_s << QString() << QString() << u"三千多名志愿者参加"_s
+        << QStringList{u"澄川网"_s} << QString();
+    // Structured data whose "headline" is a description the page shows nowhere: the page's
+    // heading, which its title names, is the title.
+    QTest::newRow("heading over a structured description")
+        << "<html><head><meta charset=utf-8><title>" + u"城东湿地公园 - 澄川百科"_s.toUtf8() +
+               "</title><script type=application/ld+json>{\"@type\":\"Article\",\"headline\":\"" +
+               u"澄川市东部的一座公园"_s.toUtf8() + "\"}</script></head><body><h1>" +
+               u"城东湿地公园"_s.toUtf8() + "</h1><div>" + paragraph.repeated(4) + "</div></body></html>"
+        << u"城东湿地公园"_s << QString() << QString() << u"三千多名志愿者参加"_s << QStringList{}
+        << QString();
     // A date as some servers print it: month first, a twelve-hour clock.
     QTest::newRow("date with a twelve-hour clock")
         << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
