@@ -32,6 +32,22 @@ bool isSpace(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+// Wide characters of Chinese and Japanese text: ideographs, kana, and their full-width
+// punctuation (a surrogate half stands for the supplementary ideographs). Not Hangul: Korean
+// parts its words with spaces.
+bool isWide(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x303E) || (u >= 0x3041 && u <= 0x312F) || (u >= 0x3190 && u <= 0x33FF) ||
+           (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) ||
+           (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF01 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6) ||
+           c.isSurrogate();
+}
+
+// A site's private characters: drawn only by its own font, a box anywhere else.
+bool isPrivateUse(QChar c) {
+    return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
+}
+
 // What an element becomes in the output.
 enum class Kind { Skip, Transparent, Block, Paragraph, Inline, Break, Image };
 
@@ -171,6 +187,7 @@ private:
     int inPre = 0;
     bool autoParagraph = false;
     bool pendingSpace = false;
+    bool pendingLineBreak = false;            // the pending space held a line break
     std::vector<const char16_t *> inlineTags; // open inline output tags, to close them in order
     std::vector<Mapping> entered;             // what each open element became
     int dataTables = 0;                       // open <table>s written as tables
@@ -182,7 +199,7 @@ private:
         if (text.isEmpty() || text.endsWith(u"\n\n"))
             return;
         text += text.endsWith(u'\n') ? u"\n" : u"\n\n";
-        pendingSpace = false;
+        pendingSpace = pendingLineBreak = false;
     }
 
     void closeAutoParagraph() {
@@ -213,13 +230,21 @@ private:
         for (const QChar c : raw) {
             if (isSpace(c)) {
                 pendingSpace = true;
+                pendingLineBreak = pendingLineBreak || c == u'\n' || c == u'\r';
                 continue;
             }
-            if (pendingSpace && !collapsed.isEmpty())
-                collapsed += u' ';
-            else if (pendingSpace && !text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u' '))
+            if (isPrivateUse(c))
+                continue;
+            const QChar before = !collapsed.isEmpty() ? collapsed.back()
+                                 : !text.isEmpty()    ? text.back()
+                                                      : QChar();
+            // A line break between two wide characters is no space: Chinese text wrapped by hand
+            // in the page's source runs on (as CSS says, and as the engine does not do).
+            const bool joined = pendingLineBreak && isWide(before) && isWide(c);
+            if (pendingSpace && !joined && !before.isNull() && before != u'\n' && before != u' ')
                 collapsed += u' ';
             pendingSpace = false;
+            pendingLineBreak = false;
             collapsed += c;
         }
         if (collapsed.isEmpty())
@@ -298,7 +323,7 @@ private:
             while (text.endsWith(u' '))
                 text.chop(1);
             text += u'\n';
-            pendingSpace = false;
+            pendingSpace = pendingLineBreak = false;
             return false;
         case Kind::Image: {
             QString source = node.attribute(u"src");
@@ -329,10 +354,13 @@ private:
                     inlineTags.push_back(nullptr);
                     return true;
                 }
-                if (pendingSpace && !text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u' ')) {
+                // The space before a link goes outside it, unless it may join wide text (left
+                // for the link's first character to decide).
+                if (pendingSpace && !text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u' ') &&
+                    !(pendingLineBreak && isWide(text.back()))) {
                     text += u' ';
                     html += u' ';
-                    pendingSpace = false;
+                    pendingSpace = pendingLineBreak = false;
                 }
                 openAutoParagraphIfNeeded();
                 html += QStringLiteral("<a href=\"") + escaped(url.toString(QUrl::FullyEncoded)) +
