@@ -49,6 +49,12 @@ QString htmlOfText(const QString &text) {
     return html;
 }
 
+// A title or a name as the reader shows it: without the site's private characters.
+QString shownText(QString text) {
+    text.removeIf([](QChar c) { return isPrivateUse(c.unicode()); });
+    return text.simplified();
+}
+
 } // namespace
 
 ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, const QByteArray &headerCharset,
@@ -63,7 +69,7 @@ ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, co
     if (tree.body < 0)
         return article;
     const StructuredData data = readStructuredData(tree);
-    article.title = findTitle(tree, data);
+    article.title = shownText(findTitle(tree, data));
 
     Attempt best = attempt(tree, data, article.title, true);
     if (best.length < 500) {
@@ -81,7 +87,7 @@ ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, co
         article.text = text.split(u'\n', Qt::SkipEmptyParts).join(u"\n\n");
         article.html = htmlOfText(text);
     }
-    article.author = findByline(tree, data, best.top, article.title);
+    article.author = shownText(findByline(tree, data, best.top, article.title));
     article.published = findPublished(tree, data, best.top, tree.baseUrl);
     if (!data.image.isEmpty()) {
         const QUrl image = tree.resolve(data.image);

@@ -1,6 +1,7 @@
 #include "article_extraction/article_output.h"
 
 #include "article_extraction/boilerplate.h"
+#include "article_extraction/text_measure.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ bool isWide(QChar c) {
            (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) ||
            (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF01 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6) ||
            c.isSurrogate();
-}
-
-// A site's private characters: drawn only by its own font, a box anywhere else.
-bool isPrivateUse(QChar c) {
-    return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
 }
 
 // What an element becomes in the output.
@@ -233,7 +229,7 @@ private:
                 pendingLineBreak = pendingLineBreak || c == u'\n' || c == u'\r';
                 continue;
             }
-            if (isPrivateUse(c))
+            if (isPrivateUse(c.unicode()))
                 continue;
             const QChar before = !collapsed.isEmpty() ? collapsed.back()
                                  : !text.isEmpty()    ? text.back()

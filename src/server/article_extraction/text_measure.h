@@ -21,6 +21,10 @@ struct TextAmount {
 };
 
 bool isCjk(char32_t c);
+// A site's private characters: drawn only by its own font, a box anywhere else.
+inline bool isPrivateUse(char16_t c) {
+    return c >= 0xE000 && c <= 0xF8FF;
+}
 TextAmount measureText(QStringView text);
 // The number of CJK characters in text.
 int countCjk(QStringView text);

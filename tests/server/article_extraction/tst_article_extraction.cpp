@@ -104,9 +104,10 @@ void TestArticleExtraction::extraction_data() {
                u"城东湿地公园"_s.toUtf8() + "</h1><div>" + paragraph.repeated(4) + "</div></body></html>"
         << u"城东湿地公园"_s << QString() << QString() << u"三千多名志愿者参加"_s << QStringList{}
         << QString();
-    // Chinese text wrapped by hand in the source runs on; a site's private character is left out.
+    // Chinese text wrapped by hand in the source runs on; a site's private character is left out
+    // of the text and the title.
     QTest::newRow("chinese wrapped by hand")
-        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
+        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树\uE004"_s.toUtf8() +
                "</title></head><body><div>" + paragraph.repeated(3) +
                u"<p>湿地里的白鹭\n今年比去年多了一倍，观鸟的\r\n市民也多了起来，本报记者\n"
                u"<a href=/w/li>李青山</a>报道。\uE004</p>"_s.toUtf8() +
