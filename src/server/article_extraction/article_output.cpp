@@ -1,7 +1,11 @@
 #include "article_extraction/article_output.h"
 
 #include "article_extraction/boilerplate.h"
+#include "article_extraction/hard_wraps.h"
 #include "article_extraction/text_measure.h"
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -31,17 +35,6 @@ QString escaped(QStringView text) {
 
 bool isSpace(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
-// Wide characters of Chinese and Japanese text: ideographs, kana, and their full-width
-// punctuation (a surrogate half stands for the supplementary ideographs). Not Hangul: Korean
-// parts its words with spaces.
-bool isWide(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x2E80 && u <= 0x303E) || (u >= 0x3041 && u <= 0x312F) || (u >= 0x3190 && u <= 0x33FF) ||
-           (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) ||
-           (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF01 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6) ||
-           c.isSurrogate();
 }
 
 // What an element becomes in the output.
@@ -167,6 +160,8 @@ public:
     }
 
     ArticleBody result() {
+        joinHardWrappedLines(html, text, paragraphs);
+        paragraphs.clear();
         ArticleBody body;
         body.text = text.trimmed();
         body.html = html;
@@ -186,8 +181,17 @@ private:
     bool pendingLineBreak = false;            // the pending space held a line break
     std::vector<const char16_t *> inlineTags; // open inline output tags, to close them in order
     std::vector<Mapping> entered;             // what each open element became
-    int dataTables = 0;                       // open <table>s written as tables
-    int lists = 0;                            // open <ul> and <ol>
+    std::vector<WrittenParagraph> paragraphs; // the <p>s of the top level, as written
+    qsizetype openParagraph = -1;             // the one of them open now
+    size_t openDepth = 0;                     // and how many elements were open with it
+
+    // Nothing written around the element just entered: no list, quote, table or figure.
+    bool atTopLevel() const {
+        return std::all_of(entered.begin(), entered.end() - 1,
+                           [](const Mapping &m) { return m.tag == nullptr; });
+    }
+    int dataTables = 0; // open <table>s written as tables
+    int lists = 0;      // open <ul> and <ol>
 
     void paragraphBreak() {
         while (text.endsWith(u' '))
@@ -372,6 +376,11 @@ private:
         case Kind::Paragraph:
             closeAutoParagraph();
             paragraphBreak();
+            if (m.kind == Kind::Paragraph && m.tag == std::u16string_view(u"p") && atTopLevel()) {
+                openParagraph = qsizetype(paragraphs.size());
+                openDepth = entered.size();
+                paragraphs.push_back({html.size(), 0, text.size(), 0});
+            }
             if (m.tag)
                 html += QStringLiteral("<") + QString::fromUtf16(m.tag) + u'>';
             if (m.kind == Kind::Paragraph)
@@ -412,6 +421,11 @@ private:
                 while (html.endsWith(u"<br>"))
                     html.chop(4);
                 html += QStringLiteral("</") + QString::fromUtf16(m.tag) + u'>';
+            }
+            if (m.kind == Kind::Paragraph && openParagraph >= 0 && entered.size() + 1 == openDepth) {
+                paragraphs[size_t(openParagraph)].htmlClose = html.size();
+                paragraphs[size_t(openParagraph)].textEnd = text.size();
+                openParagraph = -1;
             }
             if (m.kind == Kind::Paragraph || inTextBlock > 0)
                 inTextBlock = std::max(0, inTextBlock - 1);

@@ -5,6 +5,14 @@ bool isCjk(char32_t c) {
            (c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
+bool isWide(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x303E) || (u >= 0x3041 && u <= 0x312F) || (u >= 0x3190 && u <= 0x33FF) ||
+           (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) ||
+           (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF01 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6) ||
+           c.isSurrogate();
+}
+
 TextAmount measureText(QStringView text) {
     TextAmount amount;
     for (const QChar ch : text) {

@@ -1,6 +1,7 @@
 #pragma once
 // How much text a piece of text is, fair to Chinese: a CJK character is a word of its own, and
 // Chinese punctuation counts as punctuation.
+#include <QChar>
 #include <QStringView>
 
 struct TextAmount {
@@ -21,6 +22,10 @@ struct TextAmount {
 };
 
 bool isCjk(char32_t c);
+// Wide characters of Chinese and Japanese text: ideographs, kana, and their full-width
+// punctuation (a surrogate half stands for the supplementary ideographs). Not Hangul: Korean
+// parts its words with spaces. A wide character takes two columns of a fixed-width line.
+bool isWide(QChar c);
 // A site's private characters: drawn only by its own font, a box anywhere else.
 inline bool isPrivateUse(char16_t c) {
     return c >= 0xE000 && c <= 0xF8FF;

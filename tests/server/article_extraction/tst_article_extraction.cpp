@@ -36,6 +36,8 @@ private slots:
     void extraction();
     void chineseCharsets_data();
     void chineseCharsets();
+    void hardWrappedLines_data();
+    void hardWrappedLines();
     void headerCharsetWins();
     void relativeAddressesAndBase();
     void hostileMarkup_data();
@@ -223,6 +225,82 @@ void TestArticleExtraction::chineseCharsets() {
     QVERIFY2(article.text.contains(sentence), qPrintable(article.text));
     for (const QString &out : {u"首页"_s, u"首頁"_s, u"版权所有"_s, u"版權所有"_s, u"热门排行"_s})
         QVERIFY2(!article.text.contains(out), qPrintable(article.text));
+}
+
+namespace {
+
+// Text cut into one <p> a line of at most `columns` (a Chinese character takes two), breaking
+// Latin text between words; an empty <p> between paragraphs, as pages made from plain text have.
+QByteArray wrappedInLines(const QStringList &paragraphs, int columns) {
+    QString page;
+    for (const QString &paragraph : paragraphs) {
+        QString line;
+        int width = 0;
+        const QStringList words =
+            paragraph.contains(u' ') ? paragraph.split(u' ') : paragraph.split(QString());
+        for (const QString &word : words) {
+            if (word.isEmpty())
+                continue;
+            const bool latin = paragraph.contains(u' ');
+            const int wordWidth = latin ? int(word.size()) + (line.isEmpty() ? 0 : 1) : 2;
+            if (width + wordWidth > columns) {
+                page += u"<p>"_s + line + u"</p>\n"_s;
+                line.clear();
+                width = 0;
+            }
+            line += (latin && !line.isEmpty() ? u" "_s : QString()) + word;
+            width += latin ? int(word.size()) + (width ? 1 : 0) : 2;
+        }
+        page += u"<p>"_s + line + u"</p>\n<p></p>\n"_s;
+    }
+    return page.toUtf8();
+}
+
+} // namespace
+
+void TestArticleExtraction::hardWrappedLines_data() {
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<QString>("joined");
+    const QStringList chinese = {
+        u"城东湿地公园的春季植树活动今天上午举行，三千多名志愿者参加，共种下树苗一万两千余株，"
+        u"公园管理处说，这些树苗大多是本地的乡土树种，成活率高，三五年后就能成林。"_s,
+        u"湿地里的白鹭今年比去年多了一倍，观鸟的市民也多了起来，管理处在湖边新修了两座观鸟台，"
+        u"还请来了鸟类专家给孩子们讲解白鹭的习性和迁徙的路线，周末的讲座场场爆满。"_s,
+        u"管理处提醒市民，进入湿地请走栈道，不要投喂野鸟，不要在湖边放生，共同守护这片城市里的绿色。"_s};
+    QTest::newRow("chinese, 40 columns")
+        << wrappedInLines(chinese, 40) << 3 << u"三千多名志愿者参加，共种下树苗一万两千余株，公园管理处说"_s;
+    const QStringList english = {
+        u"The council approved the river footbridge on Tuesday night after a long debate about its "
+        u"cost, its place on the old ferry landing and the trees that would have to make way for it."_s,
+        u"Work should start in the autumn and the bridge should open in the spring of 2026, the "
+        u"council said, with the ferry running until the day the bridge opens to walkers and bikes."_s,
+        u"Residents can see the plans at the library until the end of the month and send their "
+        u"comments to the council by post or by mail, as the notice at the landing explains."_s};
+    QTest::newRow("english, 64 columns")
+        << wrappedInLines(english, 64) << 3 << u"a long debate about its cost, its place on the old ferry"_s;
+    // Paragraphs of one length that each end a sentence are paragraphs, not lines.
+    QByteArray like;
+    for (int i = 1; i <= 7; ++i)
+        like +=
+            u"<p>城东湿地公园的第%1次植树活动今天上午举行，三千多名志愿者参加，共种下树苗一万两千余株。</p>"_s
+                .arg(i)
+                .toUtf8();
+    QTest::newRow("like paragraphs") << like << 7 << QString();
+}
+
+void TestArticleExtraction::hardWrappedLines() {
+    QFETCH(QByteArray, lines);
+    QFETCH(int, paragraphs);
+    QFETCH(QString, joined);
+    const ExtractedArticle article = extractArticle(
+        "<html><head><meta charset=utf-8><title>t</title></head><body><div>" + lines + "</div></body></html>",
+        QUrl(u"https://news.example.org/a.html"_s));
+    QVERIFY(article.found());
+    QCOMPARE(article.text.split(u"\n\n"_s, Qt::SkipEmptyParts).size(), paragraphs);
+    QVERIFY2(article.text.contains(joined), qPrintable(article.text));
+    QVERIFY2(article.html.contains(joined), qPrintable(article.html));
+    QCOMPARE(article.html.count(u"<p>"_s) - article.html.count(u"<p></p>"_s), paragraphs);
 }
 
 void TestArticleExtraction::headerCharsetWins() {
