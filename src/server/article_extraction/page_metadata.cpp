@@ -185,7 +185,8 @@ QString normalizedDate(const QString &written) {
             zone = u"+00:00"_s;
         else if (zone.size() == 5)
             zone = zone.left(3) + u':' + zone.mid(3);
-        return result.isEmpty() ? result : result + zone;
+        // An hour or minute out of range leaves the date alone, and a zone means nothing on it.
+        return result.contains(u'T') ? result + zone : result;
     }
     const QDateTime rfc = QDateTime::fromString(s, Qt::RFC2822Date);
     if (rfc.isValid())

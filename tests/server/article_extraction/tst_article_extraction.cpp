@@ -117,6 +117,14 @@ void TestArticleExtraction::extraction_data() {
         << u"湿地公园植树"_s << u"李青山"_s << QString() << u"湿地里的白鹭今年比去年多了一倍，观鸟的市民"_s
         << QStringList{u"记者 李青山"_s, u"\uE004"_s} << QString();
     // A date as some servers print it: month first, a twelve-hour clock.
+    // A time out of range leaves the date, without the zone that only a time can carry.
+    QTest::newRow("time out of range")
+        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
+               "</title><meta property=article:published_time content=2024-05-01T88:30:00+08:00></head><body>"
+               "<div>" +
+               paragraph.repeated(4) + "</div></body></html>"
+        << u"湿地公园植树"_s << QString() << u"2024-05-01"_s << u"三千多名志愿者参加"_s << QStringList{}
+        << QString();
     QTest::newRow("date with a twelve-hour clock")
         << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
                "</title></head><body><div>" + paragraph.repeated(4) +
