@@ -259,25 +259,8 @@ private:
     bool isDataTable(const DomNode &table) const {
         if (table.attribute(u"role").compare(u"presentation", Qt::CaseInsensitive) == 0)
             return false;
-        const int first = int(&table - tree.nodes.data());
-        int rows = 0, widest = 0;
-        for (int i = first + 1; i < table.end; ++i) {
-            const DomNode &n = tree.nodes[size_t(i)];
-            if (n.kind != DomNode::Element)
-                continue;
-            if (n.tag == GUMBO_TAG_TABLE)
-                return false;
-            if (n.tag == GUMBO_TAG_TR) {
-                ++rows;
-                int cells = 0;
-                for (const int c : n.children)
-                    if (tree.nodes[size_t(c)].isElement(GUMBO_TAG_TD) ||
-                        tree.nodes[size_t(c)].isElement(GUMBO_TAG_TH))
-                        ++cells;
-                widest = std::max(widest, cells);
-            }
-        }
-        return rows >= 2 && widest >= 2;
+        const TableShape shape = tableShape(tree, int(&table - tree.nodes.data()));
+        return !shape.nested && shape.rows >= 2 && shape.columns >= 2;
     }
 
     // What the element becomes here: table parts only inside a data table, list items only in a list.

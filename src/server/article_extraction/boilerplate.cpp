@@ -287,38 +287,9 @@ bool holdsData(const DomTree &tree, int table) {
         return false;
     if (node.hasAttribute(u"summary"))
         return true;
-    bool marked = false;
-    int rows = 0, columns = 0;
-    for (int i = table + 1; i < node.end; ++i) {
-        const DomNode &n = tree.nodes[size_t(i)];
-        if (n.kind != DomNode::Element)
-            continue;
-        switch (n.tag) {
-        case GUMBO_TAG_TABLE:
-            return false;
-        case GUMBO_TAG_CAPTION:
-        case GUMBO_TAG_THEAD:
-        case GUMBO_TAG_TFOOT:
-        case GUMBO_TAG_COL:
-        case GUMBO_TAG_COLGROUP:
-        case GUMBO_TAG_TH:
-            marked = true;
-            break;
-        case GUMBO_TAG_TR: {
-            ++rows;
-            int cells = 0;
-            for (const int c : n.children)
-                if (tree.nodes[size_t(c)].isElement(GUMBO_TAG_TD) ||
-                    tree.nodes[size_t(c)].isElement(GUMBO_TAG_TH))
-                    ++cells;
-            columns = std::max(columns, cells);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return marked || rows >= 10 || columns > 4 || rows * columns > 10;
+    const TableShape shape = tableShape(tree, table);
+    return !shape.nested &&
+           (shape.marked || shape.rows >= 10 || shape.columns > 4 || shape.rows * shape.columns > 10);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "article_extraction/markup_limits.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -141,4 +142,39 @@ QString subtreeText(const DomTree &tree, int node) {
             text += u' ';
     }
     return text.simplified();
+}
+
+TableShape tableShape(const DomTree &tree, int table) {
+    TableShape shape;
+    for (int i = table + 1; i < tree.nodes[size_t(table)].end; ++i) {
+        const DomNode &n = tree.nodes[size_t(i)];
+        if (n.kind != DomNode::Element)
+            continue;
+        switch (n.tag) {
+        case GUMBO_TAG_TABLE:
+            shape.nested = true;
+            return shape;
+        case GUMBO_TAG_CAPTION:
+        case GUMBO_TAG_THEAD:
+        case GUMBO_TAG_TFOOT:
+        case GUMBO_TAG_COL:
+        case GUMBO_TAG_COLGROUP:
+        case GUMBO_TAG_TH:
+            shape.marked = true;
+            break;
+        case GUMBO_TAG_TR: {
+            ++shape.rows;
+            int cells = 0;
+            for (const int c : n.children)
+                if (tree.nodes[size_t(c)].isElement(GUMBO_TAG_TD) ||
+                    tree.nodes[size_t(c)].isElement(GUMBO_TAG_TH))
+                    ++cells;
+            shape.columns = std::max(shape.columns, cells);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return shape;
 }

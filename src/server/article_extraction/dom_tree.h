@@ -43,3 +43,14 @@ DomTree parseDom(const QByteArray &utf8, const QUrl &pageUrl);
 
 // Text of a subtree, removed nodes left out, each run of whitespace one space, trimmed.
 QString subtreeText(const DomTree &tree, int node);
+
+// What a table's rows make of it: its rows, the cells of its widest row, whether it names itself
+// a table of data (a caption, header cells, column groups), and whether another table is inside
+// (where the walk stops).
+struct TableShape {
+    int rows = 0;
+    int columns = 0;
+    bool marked = false;
+    bool nested = false;
+};
+TableShape tableShape(const DomTree &tree, int table);

@@ -26,6 +26,13 @@ QByteArray fixture(const QString &name) {
     return file.readAll();
 }
 
+// A page of our own in UTF-8: its title, its body, and what else its head holds.
+QByteArray ownPage(const QString &title, const QString &body, const QString &head = {}) {
+    return (u"<html><head><meta charset=utf-8><title>"_s + title + u"</title>"_s + head + u"</head><body>"_s +
+            body + u"</body></html>"_s)
+        .toUtf8();
+}
+
 } // namespace
 
 class TestArticleExtraction : public QObject {
@@ -81,100 +88,87 @@ void TestArticleExtraction::extraction_data() {
                                                   u"春季旅游市场全面回暖"_s}
                                    << QString();
     // A site name after two bare hyphens leaves the title; the page has no heading to go by.
-    const QByteArray paragraph =
-        u"<p>城东湿地公园的春季植树活动今天上午举行，三千多名志愿者参加，共种下树苗一万两千余株。</p>"_s
-            .toUtf8();
+    const QString paragraph =
+        u"<p>城东湿地公园的春季植树活动今天上午举行，三千多名志愿者参加，共种下树苗一万两千余株。</p>"_s;
     QTest::newRow("site name after --")
-        << "<html><head><meta charset=utf-8><title>" + u"城东湿地公园春季植树活动举行--澄川网"_s.toUtf8() +
-               "</title></head><body><div class=nav><a href=/>" + u"首页"_s.toUtf8() + "</a></div><div>" +
-               paragraph.repeated(4) + "</div></body></html>"
+        << ownPage(u"城东湿地公园春季植树活动举行--澄川网"_s,
+                   u"<div class=nav><a href=/>首页</a></div><div>"_s + paragraph.repeated(4) + u"</div>"_s)
         << u"城东湿地公园春季植树活动举行"_s << QString() << QString() << u"三千多名志愿者参加"_s
         << QStringList{u"首页"_s} << QString();
     // A bare hyphen between Chinese words parts the headline from the site's name.
     QTest::newRow("site name after a bare hyphen")
-        << "<html><head><meta charset=utf-8><title>" + u"城东湿地公园春季植树活动举行-澄川网"_s.toUtf8() +
-               "</title></head><body><h1>" + u"城东湿地公园春季植树活动举行"_s.toUtf8() + "</h1><div>" +
-               paragraph.repeated(4) + "</div></body></html>"
+        << ownPage(u"城东湿地公园春季植树活动举行-澄川网"_s,
+                   u"<h1>城东湿地公园春季植树活动举行</h1><div>"_s + paragraph.repeated(4) + u"</div>"_s)
         << u"城东湿地公园春季植树活动举行"_s << QString() << QString() << u"三千多名志愿者参加"_s
         << QStringList{u"澄川网"_s} << QString();
     // Structured data whose "headline" is a description the page shows nowhere: the page's
     // heading, which its title names, is the title.
     QTest::newRow("heading over a structured description")
-        << "<html><head><meta charset=utf-8><title>" + u"城东湿地公园 - 澄川百科"_s.toUtf8() +
-               "</title><script type=application/ld+json>{\"@type\":\"Article\",\"headline\":\"" +
-               u"澄川市东部的一座公园"_s.toUtf8() + "\"}</script></head><body><h1>" +
-               u"城东湿地公园"_s.toUtf8() + "</h1><div>" + paragraph.repeated(4) + "</div></body></html>"
+        << ownPage(u"城东湿地公园 - 澄川百科"_s,
+                   u"<h1>城东湿地公园</h1><div>"_s + paragraph.repeated(4) + u"</div>"_s,
+                   u"<script "
+                   u"type=application/ld+json>{\"@type\":\"Article\",\"headline\":\"澄川市东部的一座公园\"}"
+                   u"</script>"_s)
         << u"城东湿地公园"_s << QString() << QString() << u"三千多名志愿者参加"_s << QStringList{}
         << QString();
     // Chinese text wrapped by hand in the source runs on; a site's private character is left out
     // of the text and the title.
     QTest::newRow("chinese wrapped by hand")
-        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树\uE004"_s.toUtf8() +
-               "</title></head><body><div>" + paragraph.repeated(3) +
-               u"<p>湿地里的白鹭\n今年比去年多了一倍，观鸟的\r\n市民也多了起来，本报记者\n"
-               u"<a href=/w/li>李青山</a>报道。\uE004</p>"_s.toUtf8() +
-               "</div></body></html>"
+        << ownPage(u"湿地公园植树\uE004"_s,
+                   u"<div>"_s + paragraph.repeated(3) +
+                       u"<p>湿地里的白鹭\n今年比去年多了一倍，观鸟的\r\n市民也多了起来，本报记者\n"
+                       u"<a href=/w/li>李青山</a>报道。\uE004</p></div>"_s)
         << u"湿地公园植树"_s << u"李青山"_s << QString() << u"湿地里的白鹭今年比去年多了一倍，观鸟的市民"_s
         << QStringList{u"记者 李青山"_s, u"\uE004"_s} << QString();
-    // A date as some servers print it: month first, a twelve-hour clock.
     // A time out of range leaves the date, without the zone that only a time can carry.
     QTest::newRow("time out of range")
-        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
-               "</title><meta property=article:published_time content=2024-05-01T88:30:00+08:00></head><body>"
-               "<div>" +
-               paragraph.repeated(4) + "</div></body></html>"
+        << ownPage(u"湿地公园植树"_s, u"<div>"_s + paragraph.repeated(4) + u"</div>"_s,
+                   u"<meta property=article:published_time content=2024-05-01T88:30:00+08:00>"_s)
         << u"湿地公园植树"_s << QString() << u"2024-05-01"_s << u"三千多名志愿者参加"_s << QStringList{}
         << QString();
+    // A date as some servers print it: month first, a twelve-hour clock.
     QTest::newRow("date with a twelve-hour clock")
-        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
-               "</title></head><body><div>" + paragraph.repeated(4) +
-               "</div><p>9/17/2004 5:54:13 PM</p></body></html>"
+        << ownPage(u"湿地公园植树"_s,
+                   u"<div>"_s + paragraph.repeated(4) + u"</div><p>9/17/2004 5:54:13 PM</p>"_s)
         << u"湿地公园植树"_s << QString() << u"2004-09-17T17:54:13"_s << u"三千多名志愿者参加"_s
         << QStringList{} << QString();
     // A name linked in a sentence, inside a span of its own, is the sentence's, not a row of links.
     QTest::newRow("linked name in a sentence")
-        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
-               "</title></head><body><div>" + paragraph.repeated(3) +
-               u"<p>活动由园艺师<span class=person><a href=/w/li>李青山</a></span>"
-               u"指导，他向志愿者讲解了树苗的栽种方法和浇水的时间。</p>"_s.toUtf8() +
-               "</div></body></html>"
+        << ownPage(u"湿地公园植树"_s, u"<div>"_s + paragraph.repeated(3) +
+                                          u"<p>活动由园艺师<span class=person><a href=/w/li>李青山</a></span>"
+                                          u"指导，他向志愿者讲解了树苗的栽种方法和浇水的时间。</p></div>"_s)
         << u"湿地公园植树"_s << QString() << QString() << u"李青山"_s << QStringList{} << QString();
     // The article's opening, then the rest behind a "read more" wrapper that holds little else.
-    const QByteArray opening =
-        u"<p>开场的一段：湿地公园管理处说，今年的植树活动比往年提前了一周，是为了赶在雨季之前让树苗扎根。</p>"_s
-            .toUtf8();
+    const QString opening =
+        u"<p>开场的一段：湿地公园管理处说，今年的植树活动比往年提前了一周，是为了赶在雨季之前让树苗扎根。</p>"_s;
     QTest::newRow("rest behind read more")
-        << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
-               "</title></head><body><div class=story>" + opening.repeated(3) +
-               "<div class=more><div><a href=#>Read more</a></div><div class=ad></div><div>" +
-               paragraph.repeated(10) + "</div></div></div></body></html>"
+        << ownPage(u"湿地公园植树"_s,
+                   u"<div class=story>"_s + opening.repeated(3) +
+                       u"<div class=more><div><a href=#>Read more</a></div><div class=ad></div><div>"_s +
+                       paragraph.repeated(10) + u"</div></div></div>"_s)
         << u"湿地公园植树"_s << QString() << QString() << u"是为了赶在雨季之前"_s
         << QStringList{u"Read more"_s} << QString();
     // A block named for related posts is not the article, though "post" is in its name.
-    QByteArray related = "<div class=relatedposts><h3>Related</h3>";
+    QString related = u"<div class=relatedposts><h3>Related</h3>"_s;
     for (int i = 1; i <= 3; ++i)
-        related += u"<div><a "
-                   u"href=/r%1>旧闻%1</"
-                   u"a><p>去年的植树活动中，志愿者们在河边种下了柳树，今年，这些柳树已经长到两米多高，"
-                   u"公园打算在树下修一条步道。</p></div>"_s.arg(i)
-                       .toUtf8();
-    QTest::newRow("related posts") << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
-                                          "</title></head><body><div>" + paragraph.repeated(6) + related +
-                                          "</div></div></body></html>"
+        related +=
+            u"<div><a href=/r%1>旧闻%1</a><p>去年的植树活动中，志愿者们在河边种下了柳树，今年，这些柳树"
+            u"已经长到两米多高，公园打算在树下修一条步道。</p></div>"_s.arg(i);
+    QTest::newRow("related posts") << ownPage(u"湿地公园植树"_s, u"<div>"_s + paragraph.repeated(6) +
+                                                                     related + u"</div></div>"_s)
                                    << u"湿地公园植树"_s << QString() << QString() << u"三千多名志愿者参加"_s
                                    << QStringList{u"修一条步道"_s} << QString();
     // A table of data keeps its linked cells; a table of headlines beside the article is cut.
-    QByteArray data = u"<table><tr><th>城市</th><th>树苗（株）</th></tr>"_s.toUtf8();
-    QByteArray headlines = "<table>";
+    QString data = u"<table><tr><th>城市</th><th>树苗（株）</th></tr>"_s;
+    QString headlines = u"<table>"_s;
     for (int i = 1; i <= 6; ++i) {
-        data += u"<tr><td><a href=/c%1>第%1区</a></td><td>%2</td></tr>"_s.arg(i).arg(i * 1000).toUtf8();
+        data += u"<tr><td><a href=/c%1>第%1区</a></td><td>%2</td></tr>"_s.arg(i).arg(i * 1000);
         headlines +=
-            u"<tr><td><a href=/n%1>城东新闻第%1条标题</a></td><td><a href=/m%1>更多</a></td></tr>"_s.arg(i)
-                .toUtf8();
+            u"<tr><td><a href=/n%1>城东新闻第%1条标题</a></td><td><a href=/m%1>更多</a></td></tr>"_s.arg(i);
     }
-    QTest::newRow("table of data") << "<html><head><meta charset=utf-8><title>" + u"湿地公园植树"_s.toUtf8() +
-                                          "</title></head><body><div>" + paragraph.repeated(4) + data +
-                                          "</table>" + headlines + "</table></div></body></html>"
+    QTest::newRow("table of data") << ownPage(u"湿地公园植树"_s, u"<div>"_s + paragraph.repeated(4) + data +
+                                                                     u"</table>"_s + headlines +
+                                                                     u"</table></div>"_s)
                                    << u"湿地公园植树"_s << QString() << QString() << u"第3区"_s
                                    << QStringList{u"城东新闻第3条标题"_s} << QString();
 }
@@ -301,9 +295,9 @@ void TestArticleExtraction::hardWrappedLines() {
     QFETCH(QByteArray, lines);
     QFETCH(int, paragraphs);
     QFETCH(QString, joined);
-    const ExtractedArticle article = extractArticle(
-        "<html><head><meta charset=utf-8><title>t</title></head><body><div>" + lines + "</div></body></html>",
-        QUrl(u"https://news.example.org/a.html"_s));
+    const ExtractedArticle article =
+        extractArticle(ownPage(u"t"_s, u"<div>"_s + QString::fromUtf8(lines) + u"</div>"_s),
+                       QUrl(u"https://news.example.org/a.html"_s));
     QVERIFY(article.found());
     QCOMPARE(article.text.split(u"\n\n"_s, Qt::SkipEmptyParts).size(), paragraphs);
     QVERIFY2(article.text.contains(joined), qPrintable(article.text));
