@@ -27,9 +27,9 @@ bool isOneCleanLine(const QString &text) {
 }
 
 QByteArray shown(const ExtractedArticle &a) {
-    return "title: " + a.title.toUtf8() + "\nauthor: " + a.author.toUtf8() + "\npublished: " +
-           a.published.toUtf8() + "\nimage: " + a.leadImage.toEncoded() + "\ntext: " + a.text.toUtf8() +
-           "\nhtml: " + a.html.toUtf8();
+    return "title: " + a.title.toUtf8() + "\nauthor: " + a.author.toUtf8() +
+           "\npublished: " + a.published.toUtf8() + "\nimage: " + a.leadImage.toEncoded() +
+           "\ntext: " + a.text.toUtf8() + "\nhtml: " + a.html.toUtf8();
 }
 
 } // namespace
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     (article.leadImage.scheme() == u"http" || article.leadImage.scheme() == u"https")),
                detail);
 
-    FUZZ_CHECK(article.html.count(QStringLiteral("<p>")) == article.html.count(QStringLiteral("</p>")), detail);
+    FUZZ_CHECK(article.html.count(QStringLiteral("<p>")) == article.html.count(QStringLiteral("</p>")),
+               detail);
     for (const char *tag : {"<script", "<style", "<iframe", "<frame", "<object", "<embed"})
         FUZZ_CHECK(!article.html.contains(QLatin1String(tag), Qt::CaseInsensitive), detail);
     return 0;
