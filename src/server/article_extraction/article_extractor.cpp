@@ -39,13 +39,24 @@ Attempt attempt(DomTree &tree, const StructuredData &data, const QString &title,
     return result;
 }
 
-QString htmlOfText(const QString &text) {
-    QString html;
-    for (const QString &paragraph : text.split(u'\n', Qt::SkipEmptyParts)) {
-        const QString trimmed = paragraph.trimmed();
+// Plain text as paragraphs, a line each: trimmed, blank lines and private characters left out.
+QStringList paragraphsOf(QString text) {
+    text.removeIf([](QChar c) { return isPrivateUse(c.unicode()); });
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    QStringList paragraphs;
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty())
-            html += QStringLiteral("<p>") + trimmed.toHtmlEscaped() + QStringLiteral("</p>");
+            paragraphs << trimmed;
     }
+    return paragraphs;
+}
+
+QString htmlOf(const QStringList &paragraphs) {
+    QString html;
+    for (const QString &paragraph : paragraphs)
+        html += QStringLiteral("<p>") + paragraph.toHtmlEscaped() + QStringLiteral("</p>");
     return html;
 }
 
@@ -82,10 +93,9 @@ ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, co
     // The page's own article body, when the markup gave much less.
     const QString structuredBody = data.articleBody.trimmed();
     if (measureText(structuredBody).weighted() > std::max(200, best.length * 2)) {
-        QString text = structuredBody;
-        text.replace(u"\r\n"_s, u"\n"_s);
-        article.text = text.split(u'\n', Qt::SkipEmptyParts).join(u"\n\n");
-        article.html = htmlOfText(text);
+        const QStringList paragraphs = paragraphsOf(structuredBody);
+        article.text = paragraphs.join(u"\n\n"_s);
+        article.html = htmlOf(paragraphs);
     }
     article.author = shownText(findByline(tree, data, best.top, article.title));
     article.published = findPublished(tree, data, best.top, tree.baseUrl);

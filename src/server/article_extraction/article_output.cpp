@@ -181,6 +181,8 @@ private:
     bool pendingLineBreak = false;            // the pending space held a line break
     std::vector<const char16_t *> inlineTags; // open inline output tags, to close them in order
     std::vector<Mapping> entered;             // what each open element became
+    int dataTables = 0;                       // open <table>s written as tables
+    int lists = 0;                            // open <ul> and <ol>
     std::vector<WrittenParagraph> paragraphs; // the <p>s of the top level, as written
     qsizetype openParagraph = -1;             // the one of them open now
     size_t openDepth = 0;                     // and how many elements were open with it
@@ -190,8 +192,6 @@ private:
         return std::all_of(entered.begin(), entered.end() - 1,
                            [](const Mapping &m) { return m.tag == nullptr; });
     }
-    int dataTables = 0; // open <table>s written as tables
-    int lists = 0;      // open <ul> and <ol>
 
     void paragraphBreak() {
         while (text.endsWith(u' '))

@@ -120,6 +120,16 @@ void TestArticleExtraction::extraction_data() {
                        u"<a href=/w/li>李青山</a>报道。\uE004</p></div>"_s)
         << u"湿地公园植树"_s << u"李青山"_s << QString() << u"湿地里的白鹭今年比去年多了一倍，观鸟的市民"_s
         << QStringList{u"记者 李青山"_s, u"\uE004"_s} << QString();
+    // The page's structured article body, when its markup holds little: a paragraph a line, trimmed,
+    // blank lines and private characters left out.
+    QTest::newRow("article body from structured data")
+        << ownPage(u"湿地公园植树"_s, u"<div><p>湿地公园植树。</p></div>"_s,
+                   u"<script type=application/ld+json>{\"@type\":\"NewsArticle\",\"articleBody\":\""_s +
+                       paragraph.mid(3, 43).repeated(2) +
+                       u"\\r\\n   \\r\\n  湿地里的白鹭今年比去年多了一倍，\uE004"_s +
+                       paragraph.mid(3, 43).repeated(2) + u"\"}</script>"_s)
+        << u"湿地公园植树"_s << QString() << QString() << u"湿地里的白鹭今年比去年多了一倍，"_s
+        << QStringList{u"\uE004"_s, u"\n\n "_s, u" \n"_s} << QString();
     // A time out of range leaves the date, without the zone that only a time can carry.
     QTest::newRow("time out of range")
         << ownPage(u"湿地公园植树"_s, u"<div>"_s + paragraph.repeated(4) + u"</div>"_s,
