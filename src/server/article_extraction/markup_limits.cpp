@@ -18,6 +18,10 @@ constexpr Name pack(const char *s) {
     return n;
 }
 
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 bool isNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == ':' || c == '_' || c == '.';
@@ -111,6 +115,10 @@ bool closesParagraph(Name n) {
 class OpenElements {
 public:
     size_t depth() const { return stack.size(); }
+    bool isOpen(Name n) const {
+        const auto found = counts.find(n);
+        return found != counts.end() && found->second > 0;
+    }
     void push(Name n) {
         stack.push_back(n);
         ++counts[n];
@@ -169,6 +177,13 @@ qsizetype findCloseTag(const char *data, qsizetype size, qsizetype from, const Q
     return size;
 }
 
+// Whether a style attribute's value (with its '=' and quotes) may hide its element: only
+// "display: none" and "visibility: hidden" are read.
+bool mayHide(QByteArrayView value) {
+    const QByteArray lower = value.toByteArray().toLower();
+    return lower.contains("none") || lower.contains("hidden") || lower.contains('&') || lower.contains('\\');
+}
+
 } // namespace
 
 bool isReadAttribute(QByteArrayView name) {
@@ -201,9 +216,39 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
         utf8 = out;
     };
     OpenElements open;
+    // Text between tags: each run of spaces one space, or one line break when it holds one (a
+    // reader sees no difference; the parser handles every character as a token of its own, and
+    // indentation is a third of many pages). Preformatted text is kept as it is.
+    qsizetype textFrom = 0;
+    const auto collapseText = [&](qsizetype to) { // [textFrom, to)
+        if (open.isOpen(pack("pre")) || open.isOpen(pack("listing")) || open.isOpen(pack("plaintext"))) {
+            textFrom = to;
+            return;
+        }
+        for (qsizetype k = textFrom; k < to; ++k) {
+            if (!isSpace(data[k]))
+                continue;
+            qsizetype run = k + 1;
+            bool lineBreak = data[k] == '\n' || data[k] == '\r';
+            while (run < to && isSpace(data[run])) {
+                lineBreak = lineBreak || data[run] == '\n' || data[run] == '\r';
+                ++run;
+            }
+            const char kept = lineBreak ? '\n' : ' ';
+            if (run - k > 1 || data[k] != kept) {
+                drop(k, run);
+                out += kept;
+            }
+            k = run;
+        }
+        textFrom = to;
+    };
     int elements = 0;
     qsizetype i = 0;
+    bool afterMarkup = false;
     while (i < size) {
+        if (afterMarkup)
+            textFrom = i;
         const void *hit = std::memchr(data + i, '<', size_t(size - i));
         if (!hit)
             break;
@@ -211,6 +256,10 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
         i = start + 1;
         if (i >= size)
             break;
+        afterMarkup = data[i] == '!' || data[i] == '?' || isLetter(data[i]) ||
+                      (data[i] == '/' && i + 1 < size && isLetter(data[i + 1]));
+        if (afterMarkup)
+            collapseText(start);
         if (data[i] == '!') {
             if (i + 2 < size && data[i + 1] == '-' && data[i + 2] == '-') {
                 const qsizetype end = find(data, size, i + 3, "-->");
@@ -230,7 +279,7 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
         const bool closing = data[i] == '/';
         if (closing)
             ++i;
-        if (i >= size || !((data[i] >= 'a' && data[i] <= 'z') || (data[i] >= 'A' && data[i] <= 'Z')))
+        if (i >= size || !isLetter(data[i]))
             continue; // text, not a tag
         QByteArray nameText;
         while (i < size && isNameChar(data[i])) {
@@ -275,12 +324,33 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
                 }
                 i = j;
             }
-            if (!closing && isReadAttribute(QByteArrayView(data + nameStart, attributeNameEnd - nameStart))) {
+            const QByteArrayView attributeName(data + nameStart, attributeNameEnd - nameStart);
+            if (!closing && isReadAttribute(attributeName) &&
+                (attributeName.compare("style", Qt::CaseInsensitive) != 0 ||
+                 mayHide(QByteArrayView(data + attributeNameEnd, i - attributeNameEnd)))) {
                 kept += ' ';
                 kept.append(data + nameStart, i - nameStart);
             } else {
                 dropped = true;
             }
+        }
+        // Elements never read, left out whole: scripts other than JSON-LD (their content runs to
+        // "</script>" even when the start tag closes itself) and links to other resources.
+        if (!closing && name == pack("script") &&
+            !QByteArrayView(data + start, std::min(i, size) - start)
+                 .toByteArray()
+                 .toLower()
+                 .contains("ld+json")) {
+            const qsizetype close = findCloseTag(data, size, i, nameText);
+            const qsizetype end = close < size ? find(data, size, close, ">") : -1;
+            i = end < 0 ? size : end + 1;
+            drop(start, i);
+            continue;
+        }
+        if (!closing && name == pack("link")) {
+            i = std::min(i + 1, size);
+            drop(start, i);
+            continue;
         }
         if (dropped && !closing && i < size) {
             // The tag again, with the kept attributes only.
@@ -307,12 +377,8 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
         if (isRawText(name)) {
             const qsizetype content = i;
             i = findCloseTag(data, size, i, nameText);
-            // Scripts and styles are never read (JSON-LD is); leaving them out spares the parser.
-            if ((name == pack("script") && !QByteArrayView(data + start, content - start)
-                                                .toByteArray()
-                                                .toLower()
-                                                .contains("ld+json")) ||
-                name == pack("style"))
+            // Styles are never read; leaving them out spares the parser.
+            if (name == pack("style"))
                 drop(content, i);
             continue;
         }
@@ -361,6 +427,9 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
             return true;
         }
     }
+    if (afterMarkup)
+        textFrom = i;
+    collapseText(size);
     finish(size);
     return false;
 }

@@ -181,6 +181,23 @@ void TestArticleExtraction::extraction_data() {
                                                                      u"</table></div>"_s)
                                    << u"湿地公园植树"_s << QString() << QString() << u"第3区"_s
                                    << QStringList{u"城东新闻第3条标题"_s} << QString();
+    // Markup the parser is spared: indentation between words, a script that closes its own start
+    // tag (its content still runs to "</script>"), style that cannot hide. A style that hides, in
+    // any case, still hides; JSON-LD is still read.
+    const QString sentence = u"The river path reopens this week after the repairs to its\n"
+                             u"        old stone walls, the council said on Monday.\n"_s;
+    QTest::newRow("markup the parser is spared")
+        << ownPage(u"River path reopens"_s,
+                   u"<div>\n    <p>\n        "_s + sentence.repeated(3) +
+                       u"    </p>\n    <script src=/a.js />var note = 'Subscribe now';</script>"
+                       u"<p style=\"color: #333\">"_s +
+                       sentence.repeated(2) +
+                       u"</p><p style=\"DISPLAY: None\">Do not show this line.</p>\n</div>"_s,
+                   u"<script type=application/ld+json>{\"@type\":\"NewsArticle\","
+                   u"\"author\":{\"name\":\"Ana Lima\"}}</script>"_s)
+        << u"River path reopens"_s << u"Ana Lima"_s << QString()
+        << u"repairs to its old stone walls, the council said on Monday. The river"_s
+        << QStringList{u"Subscribe now"_s, u"Do not show"_s, u"  old stone"_s} << QString();
 }
 
 void TestArticleExtraction::extraction() {
@@ -395,7 +412,8 @@ void TestArticleExtraction::pageWithoutArticle() {
 
 void TestArticleExtraction::htmlShape() {
     // A layout table is not written as a table; a data table is; text in a <div> becomes a <p>;
-    // items outside a list become paragraphs; no script, no style, no event attribute survives.
+    // items outside a list become paragraphs; preformatted text keeps its spaces; no script, no
+    // style, no event attribute survives.
     const QByteArray prose =
         QByteArray("Words of the article, with commas, in a sentence that ends. ").repeated(4);
     const QByteArray page =
@@ -404,7 +422,7 @@ void TestArticleExtraction::htmlShape() {
         "<script>bad()</script><style>p{}</style></p>"
         "<table><tr><th>Harbour</th><th>Tonnes landed</th></tr><tr><td>Northport</td><td>41</td></tr>"
         "<tr><td>Southbay</td><td>17</td></tr></table>"
-        "<p>" +
+        "<pre>if (open)\n    walk(river);\n\n  done();</pre><p>" +
         prose + "</p></td></tr></table></td></tr></table></body></html>";
     const ExtractedArticle article = extractArticle(page, QUrl(u"https://example.org/"_s));
     QVERIFY2(article.html.startsWith(u"<p>Words of the article"_s), qPrintable(article.html));
@@ -415,6 +433,7 @@ void TestArticleExtraction::htmlShape() {
             "<tr><td>Southbay</td><td>17</td></tr></table>"_s),
         qPrintable(article.html));
     QVERIFY(article.html.contains(u"ends.<br>Words"_s));
+    QVERIFY(article.html.contains(u"<pre>if (open)\n    walk(river);\n\n  done();</pre>"_s));
     for (const QString &bad : {u"script"_s, u"bad()"_s, u"onclick"_s, u"style"_s, u"<div"_s})
         QVERIFY2(!article.html.contains(bad), qPrintable(article.html));
     const ExtractedArticle news =
