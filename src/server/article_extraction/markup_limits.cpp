@@ -163,16 +163,46 @@ qsizetype find(const char *data, qsizetype size, qsizetype from, const char *nee
     return -1;
 }
 
-// The end of a raw text element's content: the start of "</name", any case; size when none.
+// Whether data[at] starts a tag of the name given ("<name" or "</name", any case), the name
+// followed by what ends a tag name.
+bool isTagAt(const char *data, qsizetype size, qsizetype at, bool closing, const QByteArray &name) {
+    const qsizetype nameAt = at + (closing ? 2 : 1);
+    const qsizetype after = nameAt + name.size();
+    return after < size && data[at] == '<' && (!closing || data[at + 1] == '/') &&
+           qstrnicmp(data + nameAt, name.constData(), name.size()) == 0 &&
+           (isSpace(data[after]) || data[after] == '/' || data[after] == '>');
+}
+
+// The end of a raw text element's content, as the HTML tokenizer finds it: the start of its end
+// tag; size when none. In a script, an end tag between "<!--" and "-->" does not end it when a
+// "<script" came before it there (a script that writes a script).
 qsizetype findCloseTag(const char *data, qsizetype size, qsizetype from, const QByteArray &name) {
+    enum { Data, Escaped, DoubleEscaped } state = Data;
+    const bool script = name == "script";
     for (qsizetype i = from; i < size; ++i) {
-        const void *hit = std::memchr(data + i, '<', size_t(size - i));
-        if (!hit)
-            return size;
-        i = static_cast<const char *>(hit) - data;
-        if (i + 1 + name.size() < size && data[i + 1] == '/' &&
-            qstrnicmp(data + i + 2, name.constData(), name.size()) == 0)
-            return i;
+        if (state == Data) {
+            const void *hit = std::memchr(data + i, '<', size_t(size - i));
+            if (!hit)
+                return size;
+            i = static_cast<const char *>(hit) - data;
+            if (isTagAt(data, size, i, true, name))
+                return i;
+            if (script && i + 3 < size && data[i + 1] == '!' && data[i + 2] == '-' && data[i + 3] == '-') {
+                state = Escaped;
+                ++i; // its dashes are read again: "<!-->" ends where it starts
+            }
+            continue;
+        }
+        if (data[i] == '-' && i + 2 < size && data[i + 1] == '-' && data[i + 2] == '>') {
+            state = Data;
+            i += 2;
+        } else if (data[i] == '<' && isTagAt(data, size, i, true, name)) {
+            if (state == Escaped)
+                return i;
+            state = Escaped;
+        } else if (data[i] == '<' && state == Escaped && isTagAt(data, size, i, false, name)) {
+            state = DoubleEscaped;
+        }
     }
     return size;
 }
@@ -372,9 +402,9 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
             finish(start);
             return true;
         }
-        if (isVoid(name) || selfClosing)
+        if (isVoid(name))
             continue;
-        if (isRawText(name)) {
+        if (isRawText(name)) { // "/>" or not
             const qsizetype content = i;
             i = findCloseTag(data, size, i, nameText);
             // Styles are never read; leaving them out spares the parser.
@@ -382,6 +412,8 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
                 drop(content, i);
             continue;
         }
+        if (selfClosing)
+            continue;
         if (name == pack("svg")) {
             // Drawings hold no text of the article; their markup can be most of a page.
             const qsizetype content = i;

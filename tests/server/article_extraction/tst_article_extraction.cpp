@@ -3,8 +3,11 @@
 // and newsd --dump-article's output and exit codes.
 #include "article_extraction/article_extractor.h"
 #include "article_extraction/article_json.h"
+#include "article_extraction/dom_tree.h"
+#include "article_extraction/markup_limits.h"
 #include "article_extraction/page_decoding.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -33,6 +36,50 @@ QByteArray ownPage(const QString &title, const QString &body, const QString &hea
         .toUtf8();
 }
 
+// What the parser makes of a page, as a reader would see it: its elements in order and their text,
+// each run of whitespace one space (a line break when the run held one) outside preformatted
+// text; scripts other than JSON-LD, styles, drawings and links left out.
+QString parsedOutline(const QByteArray &utf8) {
+    const DomTree tree = parseDom(utf8, QUrl(u"https://example.org/"_s));
+    QString outline;
+    std::vector<int> preEnds;
+    bool space = false, lineBreak = false;
+    const auto flushSpace = [&] {
+        if (space)
+            outline += lineBreak ? u'\n' : u' ';
+        space = lineBreak = false;
+    };
+    for (int i = 1; i < int(tree.nodes.size()); ++i) {
+        const DomNode &node = tree.nodes[size_t(i)];
+        while (!preEnds.empty() && i >= preEnds.back())
+            preEnds.pop_back();
+        if (node.kind == DomNode::Element) {
+            if (node.tag == GUMBO_TAG_STYLE || node.tag == GUMBO_TAG_SVG || node.tag == GUMBO_TAG_LINK ||
+                (node.tag == GUMBO_TAG_SCRIPT && !node.attribute(u"type").contains(u"ld+json"_s))) {
+                i = node.end - 1;
+                continue;
+            }
+            flushSpace();
+            outline += u'<' + QString::fromLatin1(gumbo_normalized_tagname(node.tag)) + u'>';
+            if (node.tag == GUMBO_TAG_PRE || node.tag == GUMBO_TAG_LISTING)
+                preEnds.push_back(node.end);
+            continue;
+        }
+        for (const QChar c : node.text) {
+            const bool isSpace = c == u' ' || c == u'\n' || c == u'\t' || c == u'\r' || c == u'\f';
+            if (isSpace && preEnds.empty()) {
+                space = true;
+                lineBreak = lineBreak || c == u'\n' || c == u'\r';
+                continue;
+            }
+            flushSpace();
+            outline += c;
+        }
+    }
+    flushSpace();
+    return outline;
+}
+
 } // namespace
 
 class TestArticleExtraction : public QObject {
@@ -52,6 +99,8 @@ private slots:
     void pageWithoutArticle();
     void htmlShape();
     void limitsAreKept();
+    void trimmingKeepsWhatIsParsed_data();
+    void trimmingKeepsWhatIsParsed();
     void concurrentExtraction();
     void jsonRoundTrip();
     void dumpArticleCommand();
@@ -182,7 +231,8 @@ void TestArticleExtraction::extraction_data() {
                                    << u"湿地公园植树"_s << QString() << QString() << u"第3区"_s
                                    << QStringList{u"城东新闻第3条标题"_s} << QString();
     // Markup the parser is spared: indentation between words, a script that closes its own start
-    // tag (its content still runs to "</script>"), style that cannot hide. A style that hides, in
+    // tag (its content still runs to "</script>"), one that writes a script (an end tag in a
+    // comment, after a start tag, does not end it), style that cannot hide. A style that hides, in
     // any case, still hides; JSON-LD is still read.
     const QString sentence = u"The river path reopens this week after the repairs to its\n"
                              u"        old stone walls, the council said on Monday.\n"_s;
@@ -190,6 +240,7 @@ void TestArticleExtraction::extraction_data() {
         << ownPage(u"River path reopens"_s,
                    u"<div>\n    <p>\n        "_s + sentence.repeated(3) +
                        u"    </p>\n    <script src=/a.js />var note = 'Subscribe now';</script>"
+                       u"<script><!--\ndocument.write('<script src=/b.js></script>');\n--></script>"
                        u"<p style=\"color: #333\">"_s +
                        sentence.repeated(2) +
                        u"</p><p style=\"DISPLAY: None\">Do not show this line.</p>\n</div>"_s,
@@ -197,7 +248,7 @@ void TestArticleExtraction::extraction_data() {
                    u"\"author\":{\"name\":\"Ana Lima\"}}</script>"_s)
         << u"River path reopens"_s << u"Ana Lima"_s << QString()
         << u"repairs to its old stone walls, the council said on Monday. The river"_s
-        << QStringList{u"Subscribe now"_s, u"Do not show"_s, u"  old stone"_s} << QString();
+        << QStringList{u"Subscribe now"_s, u"Do not show"_s, u"  old stone"_s, u"-->"_s} << QString();
 }
 
 void TestArticleExtraction::extraction() {
@@ -442,6 +493,45 @@ void TestArticleExtraction::htmlShape() {
                  u"<figure><img src=\"https://example.org/images/plan.png\" alt=\"The plan\"><figcaption>"
                  u"The planned bridge, seen from the market.</figcaption></figure>"_s),
              qPrintable(news.html));
+}
+
+void TestArticleExtraction::trimmingKeepsWhatIsParsed_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("spared"); // whether the parser must be spared something
+    QTest::newRow("markup that is easy to misread")
+        << QByteArray("<!DOCTYPE html><html><head><title>A  title\n here</title>"
+                      "<script>var a = '<!--';</script><script type=\"application/ld+json\">{\"a\": \"b  c\"}"
+                      "</script>\n<link rel=stylesheet href=x.css><style>p { color: red }</style></head>\n"
+                      "<body>\n  <div   class=\"a\"  style=\"color: red\">  Words   and\n     words "
+                      "<!-- a comment --> more </div>\n  <pre>  kept\n     as it is </pre>\n"
+                      "  <textarea>  as   typed </textarea><title/>\n  still   the title</title>\n"
+                      "  <script><!-- document.write('<script>x</script>'); --></script><p>after it</p>\n"
+                      "  <script src=a.js /><p>inside the script</p></script><scripts>a   tag</scripts>\n"
+                      "  <svg><text>drawn</text></svg>\n  <table>  <tr>  <td> cell </td>  </tr> </table>\n"
+                      "  <p>中文\n  文字</p>\n</body></html>")
+        << true;
+    // Real pages of all kinds, where they are at hand.
+    QStringList folders{QStringLiteral(FIXTURES_DIR)};
+    for (const char *set : {"zh", "mixed"})
+        folders << QStringLiteral(SOURCE_DIR "/../shared/extraction-dev/%1/pages").arg(QLatin1String(set));
+    for (const QString &folder : std::as_const(folders)) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({u"*.html"_s}, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QTest::newRow(qPrintable(name)) << decodePageToUtf8(file.readAll()) << false;
+        }
+    }
+}
+
+void TestArticleExtraction::trimmingKeepsWhatIsParsed() {
+    // What the parser is spared before parsing changes nothing a reader would see.
+    QFETCH(QByteArray, page);
+    QFETCH(bool, spared);
+    QByteArray trimmed = page;
+    QVERIFY(!cutMarkupToLimits(trimmed, 1000000, 100000));
+    QVERIFY(spared ? trimmed.size() < page.size() : trimmed.size() <= page.size());
+    QCOMPARE(parsedOutline(trimmed), parsedOutline(page));
 }
 
 void TestArticleExtraction::limitsAreKept() {
