@@ -22,13 +22,13 @@ bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == ':' || c == '_' || c == '.';
-}
-
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// A tag's name runs, as the tokenizer reads it, to a space, '/' or '>'.
+bool isNameChar(char c) {
+    return !isSpace(c) && c != '/' && c != '>';
 }
 
 bool isVoid(Name n) {
@@ -240,6 +240,13 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
             out.append(data + copied, from - copied);
         copied = std::max(copied, to);
     };
+    // A construct left out whole, unless the text before it would run on into what follows it
+    // ("<" then "a>" is a tag; "<" and "a>" apart are text).
+    const auto dropWhole = [&](qsizetype from, qsizetype to) {
+        if (!(from > 0 && data[from - 1] == '<') &&
+            !(from > 1 && data[from - 2] == '<' && data[from - 1] == '/'))
+            drop(from, to);
+    };
     const auto finish = [&](qsizetype at) {
         if (at > copied)
             out.append(data + copied, at - copied);
@@ -286,15 +293,15 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
         i = start + 1;
         if (i >= size)
             break;
-        afterMarkup = data[i] == '!' || data[i] == '?' || isLetter(data[i]) ||
-                      (data[i] == '/' && i + 1 < size && isLetter(data[i + 1]));
+        afterMarkup =
+            data[i] == '!' || data[i] == '?' || isLetter(data[i]) || (data[i] == '/' && i + 1 < size);
         if (afterMarkup)
             collapseText(start);
         if (data[i] == '!') {
             if (i + 2 < size && data[i + 1] == '-' && data[i + 2] == '-') {
                 const qsizetype end = find(data, size, i + 3, "-->");
                 i = end < 0 ? size : end + 3;
-                drop(start, i);
+                dropWhole(start, i);
             } else {
                 const qsizetype end = find(data, size, i, ">");
                 i = end < 0 ? size : end + 1;
@@ -309,8 +316,17 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
         const bool closing = data[i] == '/';
         if (closing)
             ++i;
-        if (i >= size || !isLetter(data[i]))
-            continue; // text, not a tag
+        if (i >= size)
+            continue;
+        if (!isLetter(data[i])) {
+            if (closing) {
+                // "</" without a name: a comment to the next '>' ("</>" is nothing at all).
+                const qsizetype end = find(data, size, i, ">");
+                i = end < 0 ? size : end + 1;
+                dropWhole(start, i);
+            }
+            continue; // otherwise text, not a tag
+        }
         QByteArray nameText;
         while (i < size && isNameChar(data[i])) {
             char c = data[i++];
@@ -374,12 +390,12 @@ bool cutMarkupToLimits(QByteArray &utf8, int maxElements, int maxDepth) {
             const qsizetype close = findCloseTag(data, size, i, nameText);
             const qsizetype end = close < size ? find(data, size, close, ">") : -1;
             i = end < 0 ? size : end + 1;
-            drop(start, i);
+            dropWhole(start, i);
             continue;
         }
         if (!closing && name == pack("link")) {
             i = std::min(i + 1, size);
-            drop(start, i);
+            dropWhole(start, i);
             continue;
         }
         if (dropped && !closing && i < size) {

@@ -508,7 +508,9 @@ void TestArticleExtraction::trimmingKeepsWhatIsParsed_data() {
                       "  <script><!-- document.write('<script>x</script>'); --></script><p>after it</p>\n"
                       "  <script src=a.js /><p>inside the script</p></script><scripts>a   tag</scripts>\n"
                       "  <svg><text>drawn</text></svg>\n  <table>  <tr>  <td> cell </td>  </tr> </table>\n"
-                      "  <p>中文\n  文字</p>\n</body></html>")
+                      "  <p>中文\n  文字</p><p>1 <</>b <<!-- x -->i> 2 </ <script>seen</script>> 3 <bé>a "
+                      "name</bé> 4 "
+                      "<script>x()</scripts> y</script> 5</p>\n</body></html>")
         << true;
     // Real pages of all kinds, where they are at hand.
     QStringList folders{QStringLiteral(FIXTURES_DIR)};
