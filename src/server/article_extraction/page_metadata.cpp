@@ -221,12 +221,24 @@ QString findTitle(const DomTree &tree, const StructuredData &data) {
     }
     if (title.isEmpty())
         title = documentTitle;
-    // The part a heading repeats, else the longest part.
+    // The part a heading repeats, else the longest part. Of the headings the title holds (the
+    // site's name is often one, in its logo), the longest, then the one the title gives first.
     const QStringList parts = title.split(separators, Qt::SkipEmptyParts);
     if (parts.size() > 1) {
-        for (const QString &heading : std::as_const(headings))
-            if (heading.size() >= 4 && title.contains(heading))
-                return heading;
+        QString repeated;
+        qsizetype repeatedAt = -1;
+        for (const QString &heading : std::as_const(headings)) {
+            const qsizetype at = heading.size() >= 4 ? title.indexOf(heading) : -1;
+            if (at < 0)
+                continue;
+            const int length = measureText(heading).weighted(), best = measureText(repeated).weighted();
+            if (repeated.isEmpty() || length > best || (length == best && at < repeatedAt)) {
+                repeated = heading;
+                repeatedAt = at;
+            }
+        }
+        if (!repeated.isEmpty())
+            return repeated;
         QString longest;
         for (const QString &part : parts)
             if (measureText(part).weighted() > measureText(longest).weighted())

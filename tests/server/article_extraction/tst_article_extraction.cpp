@@ -150,6 +150,14 @@ void TestArticleExtraction::extraction_data() {
                    u"<h1>城东湿地公园春季植树活动举行</h1><div>"_s + paragraph.repeated(4) + u"</div>"_s)
         << u"城东湿地公园春季植树活动举行"_s << QString() << QString() << u"三千多名志愿者参加"_s
         << QStringList{u"澄川网"_s} << QString();
+    // The site's name in the logo's heading is in the title too: the article's heading, the
+    // longer, is the title.
+    QTest::newRow("site name in a heading")
+        << ownPage(u"城东湿地公园春季植树活动举行 | 澄川新闻网"_s,
+                   u"<h1>澄川新闻网</h1><div><h2>城东湿地公园春季植树活动举行</h2>"_s +
+                       paragraph.repeated(4) + u"</div>"_s)
+        << u"城东湿地公园春季植树活动举行"_s << QString() << QString() << u"三千多名志愿者参加"_s
+        << QStringList{u"澄川新闻网"_s} << QString();
     // Structured data whose "headline" is a description the page shows nowhere: the page's
     // heading, which its title names, is the title.
     QTest::newRow("heading over a structured description")
