@@ -10,6 +10,8 @@
 #include "article_extraction/structured_data.h"
 #include "article_extraction/text_measure.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -66,6 +68,18 @@ QString shownText(QString text) {
     return text.simplified();
 }
 
+// Whether a Chinese title has words in the text: three CJK characters of it in a row there (two
+// would often be a word as common as "中国"). A title of little Chinese is taken as sharing.
+bool sharesChineseWords(const QString &title, const QString &text) {
+    if (countCjk(title) < 4)
+        return true;
+    for (qsizetype i = 0; i + 2 < title.size(); ++i)
+        if (isCjk(title[i].unicode()) && isCjk(title[i + 1].unicode()) && isCjk(title[i + 2].unicode()) &&
+            text.contains(QStringView(title).mid(i, 3)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, const QByteArray &headerCharset,
@@ -96,6 +110,16 @@ ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, co
         const QStringList paragraphs = paragraphsOf(structuredBody);
         article.text = paragraphs.join(u"\n\n"_s);
         article.html = htmlOf(paragraphs);
+    }
+    // A title that says nothing ("1", "显示"), or, in Chinese, nothing of the article (a site's
+    // greeting on every page), with no heading to take instead: the article's first line, when it
+    // is short and no sentence or date line (an old page's headline set in bold type).
+    if (measureText(article.title).weighted() < 6 || !sharesChineseWords(article.title, article.text)) {
+        const QString first = article.text.section(u'\n', 0, 0).trimmed();
+        const TextAmount amount = measureText(first);
+        if (amount.weighted() >= 6 && first.size() <= 40 && amount.stops == 0 &&
+            std::count_if(first.cbegin(), first.cend(), [](QChar c) { return c.isDigit(); }) < 4)
+            article.title = shownText(first);
     }
     article.author = shownText(findByline(tree, data, best.top, article.title));
     article.published = findPublished(tree, data, best.top, tree.baseUrl);
