@@ -160,6 +160,23 @@ bool startsWithSurname(const QString &name) {
     return !name.isEmpty() && surnames.contains(name.front());
 }
 
+int digitCount(const QString &text) {
+    return int(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }));
+}
+
+// The first element inside a byline whose text is a name alone: a few words, no digits.
+QString nameInside(const DomTree &tree, int byline) {
+    for (int i = byline + 1; i < tree.nodes[size_t(byline)].end; ++i) {
+        if (tree.nodes[size_t(i)].kind != DomNode::Element)
+            continue;
+        const QString text = cleanedAuthor(subtreeText(tree, i));
+        if (text.size() >= 4 && text.size() <= 60 && text.count(u' ') <= 5 && digitCount(text) == 0 &&
+            !text.endsWith(u':') && !text.endsWith(u'：') && plausibleName(text))
+            return text;
+    }
+    return {};
+}
+
 bool isBylineName(const QString &name) {
     return name.contains(u"byline") || name.contains(u"author") || name.contains(u"writer") ||
            name.contains(u"dateline") || name.contains(u"writtenby") || name.contains(u"p-author") ||
@@ -273,10 +290,12 @@ QString findByline(const DomTree &tree, const StructuredData &data, int articleT
             name.contains(u"bio"))
             continue;
         QString text = subtreeText(tree, i);
-        // A name or two, not a block of links or a date.
-        if (text.isEmpty() || text.size() > 100 || text.contains(u'|') || text.count(u' ') > 10 ||
-            std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }) >= 4)
+        // A name or two, not a block of links or a date; from a byline with its date beside it
+        // ("By Nathan Willis March 25, 2015"), the name in an element of its own.
+        if (text.isEmpty() || text.size() > 100 || text.contains(u'|') || text.count(u' ') > 10)
             continue;
+        if (digitCount(text) >= 4)
+            text = nameInside(tree, i);
         text = cleanedAuthor(text);
         if (text.isEmpty())
             continue;

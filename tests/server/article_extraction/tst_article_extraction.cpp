@@ -246,6 +246,16 @@ void TestArticleExtraction::extraction_data() {
                                                                      u"</table></div>"_s)
                                    << u"湿地公园植树"_s << QString() << QString() << u"第3区"_s
                                    << QStringList{u"城东新闻第3条标题"_s} << QString();
+    // A byline with its date beside it: the name, set apart in an element of its own.
+    const QString englishParagraph =
+        u"<p>The river path reopens this week after repairs to its old stone walls, the council "
+        u"said on Monday, and the ferry will run again from the spring.</p>"_s;
+    QTest::newRow("byline beside its date")
+        << ownPage(u"River path reopens"_s,
+                   u"<div class=FeatureByline>By <b>Nathan Hale</b><br>March 25, 2015</div><div>"_s +
+                       englishParagraph.repeated(4) + u"</div>"_s)
+        << u"River path reopens"_s << u"Nathan Hale"_s << u"2015-03-25"_s << u"the ferry will run again"_s
+        << QStringList{u"By Nathan"_s} << QString();
     // Markup the parser is spared: indentation between words, a script that closes its own start
     // tag (its content still runs to "</script>"), one that writes a script (an end tag in a
     // comment, after a start tag, does not end it), style that cannot hide. A style that hides, in
