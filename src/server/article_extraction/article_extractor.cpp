@@ -10,6 +10,8 @@
 #include "article_extraction/structured_data.h"
 #include "article_extraction/text_measure.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -80,6 +82,22 @@ bool sharesChineseWords(const QString &title, const QString &text) {
     return false;
 }
 
+// The article's first paragraph, when it is the headline alone, leaves the text and the markup:
+// the reader shows it as the title.
+void leaveOutHeadline(ExtractedArticle &article, const QString &headline) {
+    if (article.text.section(u"\n\n"_s, 0, 0) != headline)
+        return;
+    // Empty paragraphs before it, its own paragraph, the inline elements around it.
+    const QRegularExpression paragraph(u"^(?:<p></p>)*<p>(?:<(?:strong|b|em|i)>)*"_s +
+                                       QRegularExpression::escape(headline.toHtmlEscaped()) +
+                                       u"(?:</(?:strong|b|em|i)>)*</p>"_s);
+    const QRegularExpressionMatch match = paragraph.match(article.html);
+    if (!match.hasMatch())
+        return;
+    article.html.remove(0, match.capturedLength());
+    article.text = article.text.section(u"\n\n"_s, 1).trimmed();
+}
+
 } // namespace
 
 ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, const QByteArray &headerCharset,
@@ -118,8 +136,10 @@ ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, co
         const QString first = article.text.section(u'\n', 0, 0).trimmed();
         const TextAmount amount = measureText(first);
         if (amount.weighted() >= 6 && first.size() <= 40 && amount.stops == 0 &&
-            std::count_if(first.cbegin(), first.cend(), [](QChar c) { return c.isDigit(); }) < 4)
+            std::count_if(first.cbegin(), first.cend(), [](QChar c) { return c.isDigit(); }) < 4) {
             article.title = shownText(first);
+            leaveOutHeadline(article, first);
+        }
     }
     article.author = shownText(findByline(tree, data, best.top, article.title));
     article.published = findPublished(tree, data, best.top, tree.baseUrl);

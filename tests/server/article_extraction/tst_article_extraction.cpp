@@ -159,13 +159,14 @@ void TestArticleExtraction::extraction_data() {
         << u"城东湿地公园春季植树活动举行"_s << QString() << QString() << u"三千多名志愿者参加"_s
         << QStringList{u"澄川新闻网"_s} << QString();
     // An old page without headings: a title that says nothing, or nothing of the article (the
-    // site's greeting on every page), gives way to the article's first line, a headline in bold.
+    // site's greeting on every page), gives way to the article's first line, a headline in bold,
+    // which then leaves the text.
     for (const QString &siteTitle : {u"显示"_s, u"欢迎访问澄川在线"_s})
         QTest::newRow(qPrintable(u"title "_s + siteTitle))
             << ownPage(siteTitle, u"<table><tr><td><b><font size=3>春天的植树节</font></b><br>"_s +
                                       paragraph.repeated(4) + u"</td></tr></table>"_s)
-            << u"春天的植树节"_s << QString() << QString() << u"三千多名志愿者参加"_s << QStringList{}
-            << QString();
+            << u"春天的植树节"_s << QString() << QString() << u"三千多名志愿者参加"_s
+            << QStringList{u"春天的植树节"_s} << QString();
     // Structured data whose "headline" is a description the page shows nowhere: the page's
     // heading, which its title names, is the title.
     QTest::newRow("heading over a structured description")
