@@ -12,8 +12,6 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -135,8 +133,7 @@ ExtractedArticle extractArticle(const QByteArray &bytes, const QUrl &pageUrl, co
     if (measureText(article.title).weighted() < 6 || !sharesChineseWords(article.title, article.text)) {
         const QString first = article.text.section(u'\n', 0, 0).trimmed();
         const TextAmount amount = measureText(first);
-        if (amount.weighted() >= 6 && first.size() <= 40 && amount.stops == 0 &&
-            std::count_if(first.cbegin(), first.cend(), [](QChar c) { return c.isDigit(); }) < 4) {
+        if (amount.weighted() >= 6 && first.size() <= 40 && amount.stops == 0 && countDigits(first) < 4) {
             article.title = shownText(first);
             leaveOutHeadline(article, first);
         }

@@ -160,17 +160,13 @@ bool startsWithSurname(const QString &name) {
     return !name.isEmpty() && surnames.contains(name.front());
 }
 
-int digitCount(const QString &text) {
-    return int(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }));
-}
-
 // The first element inside a byline whose text is a name alone: a few words, no digits.
 QString nameInside(const DomTree &tree, int byline) {
     for (int i = byline + 1; i < tree.nodes[size_t(byline)].end; ++i) {
         if (tree.nodes[size_t(i)].kind != DomNode::Element)
             continue;
         const QString text = cleanedAuthor(subtreeText(tree, i));
-        if (text.size() >= 4 && text.size() <= 60 && text.count(u' ') <= 5 && digitCount(text) == 0 &&
+        if (text.size() >= 4 && text.size() <= 60 && text.count(u' ') <= 5 && countDigits(text) == 0 &&
             !text.endsWith(u':') && !text.endsWith(u'：') && plausibleName(text))
             return text;
     }
@@ -294,7 +290,7 @@ QString findByline(const DomTree &tree, const StructuredData &data, int articleT
         // ("By Nathan Willis March 25, 2015"), the name in an element of its own.
         if (text.isEmpty() || text.size() > 100 || text.contains(u'|') || text.count(u' ') > 10)
             continue;
-        if (digitCount(text) >= 4)
+        if (countDigits(text) >= 4)
             text = nameInside(tree, i);
         text = cleanedAuthor(text);
         if (text.isEmpty())

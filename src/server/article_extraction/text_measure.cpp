@@ -1,5 +1,7 @@
 #include "article_extraction/text_measure.h"
 
+#include <algorithm>
+
 bool isCjk(char32_t c) {
     return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x20000 && c <= 0x2FFFF);
@@ -42,4 +44,8 @@ int countCjk(QStringView text) {
         if (isCjk(ch.unicode()))
             ++n;
     return n;
+}
+
+int countDigits(QStringView text) {
+    return int(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }));
 }

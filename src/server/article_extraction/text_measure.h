@@ -33,3 +33,5 @@ inline bool isPrivateUse(char16_t c) {
 TextAmount measureText(QStringView text);
 // The number of CJK characters in text.
 int countCjk(QStringView text);
+// The number of digits in text, of any script.
+int countDigits(QStringView text);
