@@ -488,8 +488,7 @@ void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request, bool clicke
     // that site's page process, which draws the page that asked, takes it at once, and the
     // article shown stays until the next one is drawn. Over a page of another site it would be
     // that page's to let go (a publisher's page may ask the user first), so it is not done.
-    if (clickedLink && isWebAddress(url) && sameOrigin(url, opener) && sameOrigin(url, m_page->url()) &&
-        !m_sparePage->holds(url)) {
+    if (clickedLink && followsInPlace(url, opener) && !m_sparePage->holds(url)) {
         m_sparePage->forgetAim();
         m_shown.replacesHistory = true;
         openLink(url);
@@ -513,7 +512,15 @@ void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request, bool clicke
     } else {
         request.openIn(m_page);
     }
-    m_sparePage->prepareSoon();
+    // A spare page for the next one, unless the next link of the opener's site will be followed
+    // in this page, as the page shows that site: then a spare would only wait, with a page process
+    // of its own, for a link pointed at long enough to be loaded ahead, and is made for that.
+    if (!(isWebAddress(url) && sameOrigin(url, opener)))
+        m_sparePage->prepareSoon();
+}
+
+bool TWebBrowser::followsInPlace(const QUrl &url, const QUrl &opener) const {
+    return m_page && isWebAddress(url) && sameOrigin(url, opener) && sameOrigin(url, m_page->url());
 }
 
 void TWebBrowser::replaceHistoryIfAsked() {
@@ -524,7 +531,9 @@ void TWebBrowser::replaceHistoryIfAsked() {
 }
 
 void TWebBrowser::getReadyFor(const QUrl &link, const QUrl &from, bool fromNewsPage) {
-    m_sparePage->prepareNow();
+    // A link that will be followed in the page shown needs no spare page for its click.
+    if (!followsInPlace(link, from))
+        m_sparePage->prepareNow();
     // Loaded ahead only from a news server's own page to another of its pages: those run no
     // script and ask nothing of a site the user has not chosen. A publisher's page is loaded on
     // the click, as it always was.

@@ -141,6 +141,9 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadStarted(const QUrl &url);
     void onLoadSucceeded(const QUrl &url);
+    // Whether a clicked link to url from a page at opener, opening here, is followed in the page
+    // shown: a link of one site, opening over a page of that site.
+    bool followsInPlace(const QUrl &url, const QUrl &opener) const;
     // A link of `from` that would open here is pointed at: the spare page is made, and a page
     // of the news server's own is loaded in it ahead of the click.
     void getReadyFor(const QUrl &link, const QUrl &from, bool fromNewsPage);
@@ -187,6 +190,6 @@ private:
     std::unique_ptr<PageSaver> m_saver;
     PagePrinter *m_printer = nullptr;
     // For the next new window: made once the user points at a link that would open one here, and
-    // again after each one shown.
+    // again after each one shown, unless the next is followed in the page shown.
     SparePage *m_sparePage = nullptr;
 };

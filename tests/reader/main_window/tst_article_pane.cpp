@@ -98,6 +98,10 @@ private:
     // Once a spare page is on its way: waits until the one page process that draws neither pane,
     // the spare's, runs beside the panes' own, and returns every page process then running.
     QList<qint64> waitForSpareProcess();
+    // The view behind the one shown that holds the article pane's spare page, if there is one.
+    QWidget *spareView() const;
+    // Waits until there is one, and returns it.
+    QWidget *waitForSparePage();
     // Brings the pointer to the headline at height y and moves it there, pausing pauseMs after
     // each move, until asked() (ten moves at most): the page then sees it move even where the
     // pointer already was, or should a busy page process miss a move.
@@ -151,6 +155,18 @@ QList<qint64> ArticlePaneTest::waitForSpareProcess() {
     return waitFor(spareRuns, 10000) ? pages : QList<qint64>{};
 }
 
+QWidget *ArticlePaneTest::spareView() const {
+    TWebBrowser *pane = m_reader->web2();
+    for (QWidget *child : pane->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->inherits("QWebEngineView") && child != pane->focusProxy())
+            return child;
+    return nullptr;
+}
+
+QWidget *ArticlePaneTest::waitForSparePage() {
+    return waitFor([&] { return spareView() != nullptr; }, 10000) ? spareView() : nullptr;
+}
+
 void ArticlePaneTest::pointAtHeadline(int y, const std::function<bool()> &asked, int pauseMs) {
     QTest::mouseMove(mouseTarget(m_reader->web1()), QPoint(90, y - 10));
     for (int i = 0; i < 10 && !asked(); ++i) {
@@ -186,6 +202,10 @@ void ArticlePaneTest::pointingAtAHeadlineReadiesTheArticlePane() {
     const qint64 drawing = m_reader->web2()->rendererProcessId();
     QVERIFY2(drawing == headlines && drawing != placeholder,
              qPrintable(QStringLiteral("the first article drawn by process %1").arg(drawing)));
+    // The next article of that site will be followed in the page shown: no spare page waits for
+    // it with a process of its own, and one process draws both panes.
+    QTest::qWait(SparePage::kDelayMs + 500);
+    QCOMPARE(engineProcesses(getpid()).pages, QList<qint64>{headlines});
 }
 
 void ArticlePaneTest::newWindowsOpenInTheArticlePane_data() {
@@ -302,13 +322,18 @@ void ArticlePaneTest::clickedLinksOpenInAProcessAlreadyUp() {
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 20));
     QVERIFY(waitForArticle("a1"));
     // Each article after the first is drawn by a process that ran before its click: the
-    // headlines' for an article of their own site, never theirs for another site's. The processes
-    // of the articles before it end (the panes' and the spare's are left).
+    // headlines' for an article of their own site, never theirs for another site's, whose process
+    // the pane starts when the pointer comes to its headline, or after an article of another site.
+    // The processes of the articles before it end (the panes' and the spare's are left).
     for (const int row : {2, 3, 1, 2}) {
+        const int y = row * 48 - 28;
+        pointAtHeadline(
+            y, [&] { return spareView() != nullptr; }, 100);
         const QList<qint64> before = waitForSpareProcess();
-        QVERIFY2(!before.isEmpty(), "no spare page process");
+        QVERIFY2(!before.isEmpty(),
+                 qPrintable(QStringLiteral("no spare page process before article %1").arg(row)));
         const qint64 headlines = m_reader->web1()->rendererProcessId();
-        QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, row * 48 - 28));
+        QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, y));
         QVERIFY(waitForArticle(QStringLiteral("a%1").arg(row)));
         const qint64 drawing = m_reader->web2()->rendererProcessId();
         const bool ownSite = row == 1;
@@ -406,18 +431,18 @@ void ArticlePaneTest::pointedNewsArticlesLoadAhead() {
 }
 
 void ArticlePaneTest::pageWaitingBehindIsNotReadOut() {
-    showHeadlines(wholePane("<a href='a1.htm' target='_blank' style='display:block;height:48px'>1</a>"
-                            "<a href='a2.htm' target='_blank' style='display:block;height:48px'>2</a>"));
+    // Articles of another server than the headlines': a spare page waits after each.
+    const QByteArray mirror = m_site->mirror.baseUrl().toUtf8();
+    showHeadlines(wholePane("<a href='" + mirror +
+                            "a1.htm' target='_blank' style='display:block;height:48px'>1</a>"
+                            "<a href='" +
+                            mirror + "a2.htm' target='_blank' style='display:block;height:48px'>2</a>"));
     TWebBrowser *pane = m_reader->web2();
     for (const int row : {1, 2}) {
         QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, row * 48 - 28));
         QVERIFY(waitForArticle(QStringLiteral("a%1").arg(row)));
-        QVERIFY(!waitForSpareProcess().isEmpty());
         QWidget *shown = pane->focusProxy();
-        QWidget *waiting = nullptr;
-        for (QWidget *child : pane->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (child->inherits("QWebEngineView") && child != shown)
-                waiting = child;
+        QWidget *waiting = waitForSparePage();
         QVERIFY2(waiting, "the spare page waits in a view of its own, behind the one shown");
 
         // A screen reader reads the page shown, not the one behind it.
@@ -479,13 +504,15 @@ void ArticlePaneTest::anotherHeadlineClickedShowsOnlyItsArticle() {
 }
 
 void ArticlePaneTest::formSentToANewWindowIsPosted() {
+    // After an article of another server than the headlines', a spare page waits.
     showHeadlines(
-        wholePane("<a href='a1.htm' target='_blank' style='display:block;height:70px'>1</a>"
+        wholePane("<a href='" + m_site->mirror.baseUrl().toUtf8() +
+                  "a1.htm' target='_blank' style='display:block;height:70px'>1</a>"
                   "<form method='post' action='sent.htm' target='_blank'><button name='q' value='1' "
                   "style='display:block;width:100%;height:70px'>send</button></form>"));
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 30));
     QVERIFY(waitForArticle("a1"));
-    QVERIFY(!waitForSpareProcess().isEmpty());
+    QVERIFY(waitForSparePage());
     // The form goes with the engine's own new window, which sends what the form holds.
     m_site->clearRequests();
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, QPoint(100, 100));

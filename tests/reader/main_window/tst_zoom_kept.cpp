@@ -6,7 +6,6 @@
 #include "test_main.h"
 #include "wait_for.h"
 
-#include "html_view/spare_page.h"
 #include "html_view/web_browser.h"
 #include "news_service/news_service.h"
 #include "skin/sui_radio_button.h"
@@ -117,9 +116,7 @@ void ZoomKeptTest::zoomStaysWithEachPane() {
     zoomWithKeys(m_reader->web2(), Qt::Key_Minus, 1); // 90 %
     QTRY_COMPARE_WITH_TIMEOUT(blockWidth(m_reader->web2(), kArticleBlock), 90, 5000);
 
-    // Another article opened from a headline takes the article pane's zoom, also in the spare
-    // page made meanwhile.
-    QTest::qWait(SparePage::kDelayMs + 200);
+    // Another article opened from a headline keeps the article pane's zoom.
     QVERIFY(openArticle(2, 1.25));
     QTRY_COMPARE_WITH_TIMEOUT(blockWidth(m_reader->web2(), kArticleBlock), 90, 5000);
 

@@ -9,7 +9,6 @@
 #include "wait_for.h"
 
 #include "article_store/stored_article.h"
-#include "html_view/spare_page.h"
 #include "html_view/web_browser.h"
 #include "main_window/run_state.h"
 #include "news_service/news_service.h"
@@ -214,8 +213,7 @@ void FeedReaderTest::darkSkinDarkensOnlyTheNewsPages() {
     QVERIFY(waitFor(
         [&] { return !articles.isEmpty() && articles.last().at(0).toString() == cleanAddress("a3.htm"); }));
     QVERIFY(showsMostly(m_reader->web2(), true));
-    // So does the next article, shown in the spare page made meanwhile.
-    QTest::qWait(SparePage::kDelayMs + 200);
+    // So does the next article, followed in the page shown.
     QTest::mouseClick(mouseTarget(m_reader->web1()), Qt::LeftButton, {}, SecondHeadline);
     QVERIFY(waitFor(
         [&] { return !articles.isEmpty() && articles.last().at(0).toString() == cleanAddress("a2.htm"); }));
