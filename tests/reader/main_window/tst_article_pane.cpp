@@ -203,9 +203,13 @@ void ArticlePaneTest::pointingAtAHeadlineReadiesTheArticlePane() {
     QVERIFY2(drawing == headlines && drawing != placeholder,
              qPrintable(QStringLiteral("the first article drawn by process %1").arg(drawing)));
     // The next article of that site will be followed in the page shown: no spare page waits for
-    // it with a process of its own, and one process draws both panes.
+    // it with a process of its own (one would have been made by now), and once the processes
+    // left behind have ended, one process draws both panes.
     QTest::qWait(SparePage::kDelayMs + 500);
-    QCOMPARE(engineProcesses(getpid()).pages, QList<qint64>{headlines});
+    QList<qint64> running;
+    QVERIFY2(waitFor([&] { return (running = engineProcesses(getpid()).pages) == QList<qint64>{headlines}; },
+                     10000),
+             qPrintable(QStringLiteral("%1 page processes run").arg(running.size())));
 }
 
 void ArticlePaneTest::newWindowsOpenInTheArticlePane_data() {
