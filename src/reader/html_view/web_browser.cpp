@@ -44,6 +44,10 @@ bool isWebAddress(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
+// A link of a web page to another page of its own site (its origin): drawn by that site's process.
+bool linkWithinSite(const QUrl &link, const QUrl &from) {
+    return isWebAddress(link) && sameOrigin(link, from);
+}
 // Addresses a pane may hand to the desktop; anything else stays inside the reader.
 bool isSafeForDesktop(const QUrl &url) {
     return isWebAddress(url) || url.scheme().toLower() == QLatin1String("mailto");
@@ -515,12 +519,12 @@ void TWebBrowser::showNewWindow(QWebEngineNewWindowRequest &request, bool clicke
     // A spare page for the next one, unless the next link of the opener's site will be followed
     // in this page, as the page shows that site: then a spare would only wait, with a page process
     // of its own, for a link pointed at long enough to be loaded ahead, and is made for that.
-    if (!(isWebAddress(url) && sameOrigin(url, opener)))
+    if (!linkWithinSite(url, opener))
         m_sparePage->prepareSoon();
 }
 
 bool TWebBrowser::followsInPlace(const QUrl &url, const QUrl &opener) const {
-    return m_page && isWebAddress(url) && sameOrigin(url, opener) && sameOrigin(url, m_page->url());
+    return m_page && linkWithinSite(url, opener) && sameOrigin(url, m_page->url());
 }
 
 void TWebBrowser::replaceHistoryIfAsked() {
@@ -537,7 +541,7 @@ void TWebBrowser::getReadyFor(const QUrl &link, const QUrl &from, bool fromNewsP
     // Loaded ahead only from a news server's own page to another of its pages: those run no
     // script and ask nothing of a site the user has not chosen. A publisher's page is loaded on
     // the click, as it always was.
-    if (fromNewsPage && isWebAddress(link) && sameOrigin(link, from))
+    if (fromNewsPage && linkWithinSite(link, from))
         m_sparePage->prepareLink(link);
 }
 
